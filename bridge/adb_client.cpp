@@ -1,0 +1,75 @@
+#include "bridge/adb_client.h"
+
+#include <shlwapi.h>
+
+#include "bridge/common_routines.h"
+#include "bridge/process_runner.h"
+#include "platform/text.h"
+#include "platform/wide.h"
+
+AdbClient* adbClient = nullptr;
+
+bool AdbClient::runAdb(std::optional<std::string_view> serial, std::string_view arguments,
+                       std::string* stdoutText, Bytes* stdoutBytes, std::string* errorText,
+                       std::uint32_t* exitCode) {
+  // Without a program the command line would start whatever its first
+  // argument word names; start nothing instead.
+  if (adbPath.empty()) return false;
+  std::string commandLine = adbPath;
+  if (serial) {
+    commandLine += " -s ";
+    commandLine += *serial;
+  }
+  commandLine += ' ';
+  commandLine += arguments;
+  return runProcessCaptured(commandLine, stdoutText, stdoutBytes, errorText, exitCode,
+                            adbProgram.empty() ? nullptr : &adbProgram);
+}
+
+bool AdbClient::fileExists(std::string_view path) {
+  std::string p(path);
+  return PathFileExistsA(p.c_str()) == TRUE;
+}
+
+bool AdbClient::setAdbPath(std::string_view path) {
+  if (!fileExists(path)) {
+    MessageBoxW(nullptr, toWide("adb 路径不正确，初始化失败！").c_str(), toWide("adb 初始化").c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    return false;
+  }
+  std::string p(path);
+  char full[MAX_PATH * 2];
+  DWORD n = GetFullPathNameA(p.c_str(), sizeof full, full, nullptr);
+  adbProgram = (n > 0 && n < sizeof full) ? std::string(full, n) : p;
+  adbPath = p;
+  return true;
+}
+
+bool AdbClient::killServer() {
+  std::string out, err;
+  std::uint32_t code = 0;
+  return runAdb(std::nullopt, "kill-server", &out, nullptr, &err, &code) && code == 0;
+}
+
+bool AdbClient::startServer() {
+  std::string out, err;
+  std::uint32_t code = 0;
+  return runAdb(std::nullopt, "start-server", &out, nullptr, &err, &code) &&
+         text::contains(out, "daemon started successfully");
+}
+
+std::string AdbClient::getVersion() {
+  std::string out;
+  std::uint32_t code = 0;
+  if (!runAdb(std::nullopt, "version", &out, nullptr, nullptr, &code) || out.empty()) return "";
+  return textBetween(out, "version ", "\r\n");
+}
+
+bool AdbClient::startServerOnPort(std::string_view, std::string_view port) {
+  std::string out;
+  std::uint32_t code = 0;
+  std::string args = "-P ";
+  args += port;
+  args += " start-server";
+  return runAdb(std::nullopt, args, &out, nullptr, nullptr, &code) && code == 0;
+}

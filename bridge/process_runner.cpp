@@ -1,0 +1,102 @@
+#include "bridge/process_runner.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+// Closes a handle when it goes out of scope.
+struct ScopedHandle {
+  HANDLE h = nullptr;
+  ScopedHandle() = default;
+  explicit ScopedHandle(HANDLE handle) : h(handle) {}
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ~ScopedHandle() { close(); }
+  void close() {
+    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = nullptr;
+  }
+};
+
+std::string currentDirectory() {
+  DWORD n = GetCurrentDirectoryA(0, nullptr);
+  std::string dir(n, '\0');
+  DWORD got = GetCurrentDirectoryA(n, dir.data());
+  dir.resize(got < n ? got : 0);
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
+                        std::string* errorText, std::uint32_t* exitCode, const std::string* program) {
+  // The read end is not inheritable, and the child inherits exactly its own
+  // write end through a handle list: a child started by another thread at the
+  // same moment must never hold this pipe open.
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return false;
+  ScopedHandle reader(readEnd), writer(writeEnd);
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOEXA si{};
+  GetStartupInfoA(&si.StartupInfo);
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.StartupInfo.wShowWindow = SW_HIDE;
+  si.StartupInfo.hStdOutput = writeEnd;
+  si.StartupInfo.hStdError = writeEnd;
+  si.StartupInfo.lpReserved = nullptr;
+  si.StartupInfo.cbReserved2 = 0;
+  si.StartupInfo.lpReserved2 = nullptr;
+  // Standard input is not ours to share; the child gets none of the parent's handles.
+  si.StartupInfo.hStdInput = nullptr;
+
+  SIZE_T attrSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attrSize);
+  std::vector<unsigned char> attrStorage(attrSize);
+  auto attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrStorage.data());
+  bool haveList = InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize) &&
+                  UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &writeEnd,
+                                            sizeof writeEnd, nullptr, nullptr);
+  si.lpAttributeList = haveList ? attrs : nullptr;
+
+  std::string cmd(commandLine);  // CreateProcessA may write into its buffer
+  std::string dir = currentDirectory();
+  PROCESS_INFORMATION pi{};
+  BOOL started = CreateProcessA(program ? program->c_str() : nullptr, cmd.data(), nullptr, nullptr,
+                                TRUE, haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
+                                dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi);
+  if (haveList) DeleteProcThreadAttributeList(attrs);
+  writer.close();  // only the child holds the write end now
+  if (!started) return false;
+  ScopedHandle process(pi.hProcess), thread(pi.hThread);
+
+  std::string output;
+  char chunk[2048];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr)) break;
+    output.append(chunk, got);
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  if (exitCode) *exitCode = code;
+  process.close();
+  thread.close();
+  reader.close();
+
+  if (code != 0) {
+    if (errorText) *errorText = text::upToZero(output);
+    return false;
+  }
+  if (stdoutText) *stdoutText = text::upToZero(output);
+  if (stdoutBytes) *stdoutBytes = toBytes(output);
+  return true;
+}

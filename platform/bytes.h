@@ -1,0 +1,14 @@
+// A counted byte string that may hold zero bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes toBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline std::string_view asText(const Bytes& b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}

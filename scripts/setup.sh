@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs everything the build needs on a Debian 12 host, idempotently:
+# the Debian packages (with the i386 architecture for 32-bit Wine) and the
+# static libraries libpng, libjpeg-turbo, PCRE2 and GoogleTest cross-built
+# for i686-w64-mingw32 into .deps/prefix.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+deps="$root/.deps"
+prefix="$deps/prefix"
+export DEBIAN_FRONTEND=noninteractive
+
+sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+packages=(cmake ninja-build dpkg-dev nasm googletest g++-mingw-w64-i686-posix
+          libz-mingw-w64-dev wine wine32:i386 xvfb xauth fonts-wqy-microhei
+          x11-apps imagemagick)
+
+need_apt=0
+dpkg --print-foreign-architectures | grep -qx i386 || need_apt=1
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need_apt=1
+done
+srcs_file=/etc/apt/sources.list.d/bookworm-src.sources
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  need_apt=1
+fi
+stamp_src="$deps/src/.fetched"
+[ -f "$stamp_src" ] || need_apt=1
+
+if [ "$need_apt" = 1 ]; then
+  echo "setup: installing Debian packages"
+  sudo_ dpkg --add-architecture i386
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      | sudo_ tee "$srcs_file" >/dev/null
+  fi
+  sudo_ apt-get update -qq
+  sudo_ apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+fi
+
+mkdir -p "$deps/src" "$prefix"
+if [ ! -f "$stamp_src" ]; then
+  echo "setup: fetching library sources"
+  (cd "$deps/src" && apt-get source -qq -o APT::Sandbox::User=root libpng1.6 libjpeg-turbo pcre2 >/dev/null 2>&1 \
+     || apt-get source -qq libpng1.6 libjpeg-turbo pcre2 >/dev/null)
+  touch "$stamp_src"
+fi
+
+toolchain="$root/cmake/mingw-i686.cmake"
+build_lib() { # name srcdir cmake-args...
+  local name=$1 src=$2; shift 2
+  [ -f "$prefix/.built-$name" ] && return 0
+  echo "setup: cross-building $name"
+  local b="$deps/build/$name"
+  rm -rf "$b"; mkdir -p "$deps/build"
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DDEPS_PREFIX="$prefix" "$@" >"$b.log" 2>&1 || { cat "$b.log"; exit 1; }
+  cmake --build "$b" >>"$b.log" 2>&1 || { tail -50 "$b.log"; exit 1; }
+  cmake --install "$b" >>"$b.log" 2>&1 || { tail -50 "$b.log"; exit 1; }
+  touch "$prefix/.built-$name"
+}
+one_dir() { find "$deps/src" -maxdepth 1 -type d -name "$1" | head -1; }
+
+build_lib libpng "$(one_dir 'libpng1.6-*')" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a \
+  -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include
+build_lib libjpeg "$(one_dir 'libjpeg-turbo-*')" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+build_lib pcre2 "$(one_dir 'pcre2-*')" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
+  -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_BUILD_PCRE2_8=ON
+build_lib googletest /usr/src/googletest -Dgtest_disable_pthreads=ON -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+echo "setup: dependencies ready in .deps/prefix"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs a command inside a Wine session of its own: makes the prefix when it is
+# missing, starts one persistent wineserver for the current display (so that
+# no test starts the session and inherits its pipes), runs the command and
+# ends the server again. Expects DISPLAY (run it under xvfb-run) and the
+# settings of wine-env.sh.
+set -uo pipefail
+log="$WINEPREFIX.log"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  rm -rf "$WINEPREFIX"
+  wine wineboot -i >"$log" 2>&1
+  # Without a window manager every DestroyWindow of a shown window stalls.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1
+  # The windows ask for the face 微软雅黑; the Debian CJK font stands in for it.
+  for face in '微软雅黑' 'Microsoft YaHei'; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Micro Hei' /f >>"$log" 2>&1
+  done
+  wineserver -w
+fi
+
+# A server left from another display cannot create windows: end it first.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p 9>&- >>"$log" 2>&1
+wine wineboot >>"$log" 2>&1 9>&- </dev/null
+
+"$@"
+rc=$?
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+exit $rc
