@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/wide.h"
@@ -11,4 +12,35 @@
   message.append(what);
   MessageBoxW(nullptr, toWide(message).c_str(), toWide("错误").c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
   ExitProcess(static_cast<UINT>(-1));
+}
+
+namespace {
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
+  DWORD code = info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0;
+  const char* what = "程序异常";
+  switch (code) {
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+      what = "除数为零";
+      break;
+    case EXCEPTION_ACCESS_VIOLATION:
+      what = "内存访问错误";
+      break;
+    case EXCEPTION_STACK_OVERFLOW:
+      what = "堆栈溢出";
+      break;
+    default:
+      break;
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "%s (0x%08lX)", what, static_cast<unsigned long>(code));
+  runtimeFault(text);
+}
+}  // namespace
+
+void installCrashReport() { SetUnhandledExceptionFilter(reportCrash); }
+
+int divideTruncated(int dividend, int divisor) {
+  if (divisor == 0) runtimeFault("除数为零");
+  return dividend / divisor;
 }

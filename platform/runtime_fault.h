@@ -6,3 +6,10 @@
 #include <string_view>
 
 [[noreturn]] void runtimeFault(std::string_view what);
+
+// From now on a crash (an access violation, an integer division by zero, ...)
+// is reported the same way instead of ending the program silently.
+void installCrashReport();
+
+// Whole-number division truncated toward zero; dividing by zero is a run-time fault.
+int divideTruncated(int dividend, int divisor);

@@ -1,0 +1,81 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/wide.h"
+
+namespace {
+struct FileHandle {
+  HANDLE h;
+  ~FileHandle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+}  // namespace
+
+Bytes readWholeFile(std::string_view path) {
+  FileHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (f.h == INVALID_HANDLE_VALUE) return {};
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(f.h, &size) || size.QuadPart > 0x7FFFFFFF) return {};
+  Bytes out(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (done < out.size()) {
+    DWORD got = 0;
+    if (!ReadFile(f.h, out.data() + done, static_cast<DWORD>(out.size() - done), &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  out.resize(done);
+  return out;
+}
+
+bool writeWholeFile(std::string_view path, const Bytes& bytes) {
+  FileHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr)};
+  if (f.h == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD put = 0;
+    if (!WriteFile(f.h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
+      return false;
+    done += put;
+  }
+  return true;
+}
+
+bool fileExists(std::string_view path) {
+  DWORD a = GetFileAttributesW(toWide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool setClipboardText(std::string_view text) {
+  std::wstring w = toWide(text);
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  bool ok = false;
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t))) {
+    std::memcpy(GlobalLock(block), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    if (!ok) GlobalFree(block);  // the clipboard owns it only when the call succeeded
+  }
+  CloseClipboard();
+  return ok;
+}
+
+std::string clipboardText() {
+  if (!OpenClipboard(nullptr)) return "";
+  std::string out;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      out = fromWide(p);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return out;
+}

@@ -1,0 +1,16 @@
+// Whole-file reads and writes, and the clipboard's text.
+#pragma once
+
+#include <string_view>
+
+#include "platform/bytes.h"
+
+// The whole file; empty when it cannot be read.
+Bytes readWholeFile(std::string_view path);
+// Creates or overwrites the file with exactly these bytes.
+bool writeWholeFile(std::string_view path, const Bytes& bytes);
+bool fileExists(std::string_view path);
+
+// The clipboard's text := text (code page 936).
+bool setClipboardText(std::string_view text);
+std::string clipboardText();

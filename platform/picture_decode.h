@@ -1,0 +1,36 @@
+// Decoding picture bytes into 32-bit pixels: PNG through libpng, JPEG through
+// libjpeg and BMP by our own reader (the core picture box), and any format
+// GDI+ knows scaled to a size (the skinned pictures and the image group).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "platform/gdi_owner.h"
+
+// Top-down rows of 0xAARRGGBB values, alpha not premultiplied.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// PNG, JPEG or BMP at natural size; empty when the bytes are none of them or broken.
+Pixels decodePicture(const Bytes& bytes);
+
+// Whatever GDI+ decodes (PNG, ICO, GIF, JPEG, BMP), first frame, scaled to
+// width x height; empty when it does not decode.
+Pixels decodeScaledWithGdiplus(const Bytes& bytes, int width, int height);
+
+// A 32-bit top-down DIB section with premultiplied alpha, ready for AlphaBlend.
+BitmapOwner makeAlphaBitmap(const Pixels& pixels);
+
+// Draws a bitmap made by makeAlphaBitmap at (x, y), blending over what is there.
+void drawAlphaBitmap(HDC dc, HBITMAP bitmap, int x, int y);
+
+// Starts GDI+ for the whole process once; later calls do nothing.
+void ensureGdiplus();

@@ -1,0 +1,224 @@
+// The two picture kinds: the skinned picture (GDI+, scaled to the control,
+// animated GIFs) and the core picture box (natural size, mouse events, its
+// bytes given back exactly as set).
+#include <windows.h>
+
+#include <windowsx.h>
+
+#include <memory>
+#include <mutex>
+
+#include "platform/gdiplus_picture.h"
+#include "platform/picture_decode.h"
+#include "platform/ui_internal.h"
+
+namespace ui_detail {
+namespace {
+
+constexpr wchar_t kPictureExClass[] = L"KestrelpadPictureEx";
+constexpr wchar_t kPictureBoxClass[] = L"KestrelpadPictureBox";
+constexpr UINT_PTR kFrameTimer = 1;
+
+int keyFlags(WPARAM wParam) {
+  int keys = 0;
+  if (wParam & MK_CONTROL) keys |= 1;
+  if (wParam & MK_SHIFT) keys |= 2;
+  if (GetKeyState(VK_MENU) < 0) keys |= 4;
+  return keys;
+}
+
+void registerClass(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW wc{sizeof wc};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+COLORREF parentBackground(const Control& c) {
+  if (c.design.parent.kind == ControlParent::Tab) return GetSysColor(COLOR_BTNFACE);
+  return c.window.design->skin.background;
+}
+
+class PictureEx final : public Control {
+ public:
+  using Control::Control;
+
+  void create(HWND parent) override {
+    static std::once_flag once;
+    std::call_once(once, [] { registerClass(kPictureExClass, proc); });
+    createChild(parent, kPictureExClass, 0);
+    if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
+  }
+
+  void setPicture(const Bytes& bytes) override {
+    if (hwnd) KillTimer(hwnd, kFrameTimer);
+    picture_ = bytes.empty() ? nullptr : std::make_unique<GdiplusPicture>(bytes);
+    if (picture_ && picture_->empty()) picture_.reset();
+    bytes_ = bytes;
+    frame_ = 0;
+    restartAnimation();
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+  }
+  Bytes picture() const override { return bytes_; }
+  void setAnimated(bool animated) override {
+    animated_ = animated;
+    restartAnimation();
+  }
+  bool animated() const override { return animated_; }
+
+ private:
+  void restartAnimation() {
+    if (!hwnd) return;
+    KillTimer(hwnd, kFrameTimer);
+    if (animated_ && picture_ && picture_->frameCount() > 1)
+      SetTimer(hwnd, kFrameTimer, static_cast<UINT>(picture_->frameDelayMs(frame_)), nullptr);
+  }
+
+  void nextFrame() {
+    if (!picture_ || picture_->frameCount() <= 1) return;
+    frame_ = (frame_ + 1) % picture_->frameCount();
+    picture_->selectFrame(frame_);
+    restartAnimation();
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+
+  void paint(HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    // Drawn off screen first, so frames of an animation do not flicker.
+    MemoryDc memory(dc);
+    BitmapOwner canvas(CreateCompatibleBitmap(dc, r.right, r.bottom));
+    SelectScope select(memory.get(), canvas.get());
+    BrushOwner brush(CreateSolidBrush(parentBackground(*this)));
+    FillRect(memory.get(), &r, brush.get());
+    if (picture_) picture_->draw(memory.get(), 0, 0, r.right, r.bottom);
+    BitBlt(dc, 0, 0, r.right, r.bottom, memory.get(), 0, 0, SRCCOPY);
+  }
+
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = dynamic_cast<PictureEx*>(controlOf(hwnd));
+    switch (message) {
+      case WM_PAINT: {
+        PaintScope paint(hwnd);
+        if (self) self->paint(paint.dc());
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_SIZE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        break;
+      case WM_TIMER:
+        if (self && wParam == kFrameTimer) self->nextFrame();
+        return 0;
+      case WM_MOUSEMOVE:
+        if (self && self->design.events.mouseMoved)
+          self->design.events.mouseMoved(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), keyFlags(wParam));
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  std::unique_ptr<GdiplusPicture> picture_;
+  Bytes bytes_;
+  int frame_ = 0;
+  bool animated_ = true;
+};
+
+class PictureBox final : public Control {
+ public:
+  using Control::Control;
+
+  void create(HWND parent) override {
+    static std::once_flag once;
+    std::call_once(once, [] { registerClass(kPictureBoxClass, proc); });
+    createChild(parent, kPictureBoxClass, 0);
+    if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
+  }
+
+  void setPicture(const Bytes& bytes) override {
+    bytes_ = bytes;
+    bitmap_ = makeAlphaBitmap(decodePicture(bytes));
+    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  Bytes picture() const override { return bytes_; }
+  void setHandPointer(bool hand) override {
+    hand_ = hand;
+    if (hwnd) {
+      POINT p;
+      GetCursorPos(&p);
+      if (WindowFromPoint(p) == hwnd) SetCursor(cursor());
+    }
+  }
+  bool handPointer() const override { return hand_; }
+
+ private:
+  HCURSOR cursor() const {
+    return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(hand_ ? IDC_HAND : IDC_ARROW));
+  }
+
+  void paint(HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    BrushOwner brush(CreateSolidBrush(RGB(255, 255, 255)));
+    FillRect(dc, &r, brush.get());
+    drawAlphaBitmap(dc, bitmap_.get(), 0, 0);
+  }
+
+  void mouse(MouseHandler handler, WPARAM wParam, LPARAM lParam) {
+    if (handler) handler(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), keyFlags(wParam));
+  }
+
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = dynamic_cast<PictureBox*>(controlOf(hwnd));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    const ControlEvents& events = self->design.events;
+    switch (message) {
+      case WM_PAINT: {
+        PaintScope paint(hwnd);
+        self->paint(paint.dc());
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+          SetCursor(self->cursor());
+          return TRUE;
+        }
+        break;
+      case WM_MOUSEMOVE:
+        self->mouse(events.mouseMoved, wParam, lParam);
+        return 0;
+      case WM_LBUTTONDOWN:
+        self->mouse(events.leftPressed, wParam, lParam);
+        return 0;
+      case WM_LBUTTONUP:
+        self->mouse(events.leftReleased, wParam, lParam);
+        return 0;
+      case WM_LBUTTONDBLCLK:
+        self->mouse(events.mouseDoubleClicked, wParam, lParam);
+        return 0;
+      default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  Bytes bytes_;
+  BitmapOwner bitmap_;
+  bool hand_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> makePictureControl(WindowState& window, const ControlDesign& design) {
+  if (design.kind == ControlKind::PictureBox) return std::make_unique<PictureBox>(window, design);
+  return std::make_unique<PictureEx>(window, design);
+}
+
+}  // namespace ui_detail
