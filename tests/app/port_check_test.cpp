@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "tests/support/fake_adb.h"
 
 namespace {
 
@@ -92,6 +93,68 @@ TEST(PortCheck, UnknownProcessHasNoName) {
   // Process ids are multiples of 4; this one is far above any that runs.
   EXPECT_EQ(processNameByPid(0x7FFFFFF0), "");
   EXPECT_EQ(processNameByPid(-1), "");
+}
+
+// "netstat -ano" names no folder, so the system's search finds it: first in
+// the test program's folder (which holds no netstat.exe), then in the current
+// directory, and only then in the system folder. The test makes a private
+// folder with a copy of the fake netstat its current directory.
+class FakeNetstatFolder {
+ public:
+  FakeNetstatFolder() : dir_("netstat") {
+    char previous[MAX_PATH * 2] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    previous_ = previous;
+    ok_ = CopyFileA(FakeAdb::netstatPath().c_str(), dir_.file("netstat.exe").c_str(), FALSE) &&
+          SetCurrentDirectoryA(dir_.path().c_str());
+  }
+  ~FakeNetstatFolder() { SetCurrentDirectoryA(previous_.c_str()); }
+  FakeNetstatFolder(const FakeNetstatFolder&) = delete;
+  FakeNetstatFolder& operator=(const FakeNetstatFolder&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  TempDir dir_;
+  std::string previous_;
+  bool ok_ = false;
+};
+
+TEST(PortCheck, FindsThePortHolderThroughNetstat) {
+  const int ownPid = static_cast<int>(GetCurrentProcessId());
+  const std::string ownName = processNameByPid(ownPid);
+  ASSERT_NE(ownName, "");
+  const std::string holderLine = "  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       ";
+
+  struct Case {
+    const char* what;
+    std::string output;
+    std::uint32_t exitCode;
+    bool found;
+    int pid;
+    std::string name;  // "untouched" when the name must keep the caller's value
+  };
+  const std::string withoutHolder = kEnglishNetstat.substr(0, kEnglishNetstat.find("  TCP    127.0.0.1:5037"));
+  const Case cases[] = {
+      {"a running holder", withoutHolder + holderLine + text::fromInt(ownPid) + "\r\n", 0, true, ownPid,
+       ownName},
+      {"a holder that is not in the process list", holderLine + "2147483632\r\n", 0, true, 2147483632, ""},
+      {"no holder", withoutHolder, 0, false, 0, "untouched"},
+      {"netstat fails", holderLine + text::fromInt(ownPid) + "\r\n", 1, false, 0, "untouched"},
+  };
+  for (const Case& c : cases) {
+    FakeAdb fake;
+    fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(c.output).exit(c.exitCode));
+    FakeNetstatFolder folder;
+    ASSERT_TRUE(folder.ok()) << c.what;
+
+    int pid = -7;
+    std::string name = "untouched";
+    EXPECT_EQ(findPortHolder(5037, pid, name), c.found) << c.what;
+    EXPECT_EQ(pid, c.pid) << c.what;
+    EXPECT_EQ(name, c.name) << c.what;
+    EXPECT_EQ(fake.runs().size(), 1u) << c.what;
+    EXPECT_EQ(fake.runCount(Match::exact("-ano").forProgram("netstat")), 1) << c.what;
+  }
 }
 
 }  // namespace
