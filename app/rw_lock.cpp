@@ -6,6 +6,8 @@
 
 void* processHeap = nullptr;
 
+static_assert(sizeof(RwLockBlock) == 12, "a lock is three 32-bit words");
+
 namespace {
 
 // The reader count while the last reader is between counting itself out and
