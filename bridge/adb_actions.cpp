@@ -2,6 +2,7 @@
 
 #include "bridge/adb_client.h"
 #include "bridge/local_path_argument.h"
+#include "bridge/run_report.h"
 #include "platform/text.h"
 
 namespace {
@@ -106,12 +107,15 @@ void AdbClient::runAndShow(const DeviceRecord& device, std::string_view argument
   std::string output, error;
   std::uint32_t exitCode = 0;
   runAdb(device.serial, arguments, &output, nullptr, &error, &exitCode);
-  std::string report = "局_返回值： " + text::fromInt(exitCode) + "\r\n" + "局_返回str： " + "\r\n" + output;
   // The windows have no diagnostic text box: the report goes to the debugger's view.
-  OutputDebugStringA(report.c_str());
+  OutputDebugStringA(runReport(exitCode, output).c_str());
 }
 
 void AdbClient::reserved() {}
+
+std::string runReport(std::uint32_t exitCode, std::string_view output) {
+  return "局_返回值： " + text::fromInt(exitCode) + "\r\n" + "局_返回str： " + "\r\n" + std::string(output);
+}
 
 bool AdbClient::dialNumber(const DeviceRecord& device, std::string_view number) {
   return runActionExpecting(*this, device,
