@@ -88,7 +88,14 @@ class AdbClient {
   const std::string& adbPathText() const { return adbPath; }
 
  private:
+  friend struct AdbClientInternals;  // lets the tests reach the private routines
+
   static bool fileExists(std::string_view path);
+  // The value of up to sixteen hexadecimal digits (the last sixteen of a
+  // longer text); other bytes are not checked.
+  static std::int64_t hexToInt64(std::string_view text);
+  // Closes the pipe and the child handles of an earlier touch capture.
+  void releaseGetevent();
 
   std::string adbPath;
   SECURITY_ATTRIBUTES geteventSecurity{};

@@ -1,4 +1,103 @@
-#include "bridge/adb_client.h"
+#include <windows.h>
 
-Bytes AdbClient::captureScreenPng(const DeviceRecord&) { return {}; }
-bool AdbClient::captureScreenToFile(const DeviceRecord&, std::string*, bool, Bytes*) { return false; }
+#include "bridge/adb_client.h"
+#include "bridge/local_path_argument.h"
+#include "bridge/screenshot_repair.h"
+#include "bridge/timed_wait.h"
+#include "platform/byte_buffer.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kPngSignature = "\x89PNG";
+constexpr std::string_view kSingleTranslationPrefix = "\x89PNG\r\r\n";
+constexpr std::string_view kDoubleTranslationPrefix = "\x89PNG\r\r\r\n";
+
+// The folder of the running program, without a trailing backslash.
+std::string programFolder() {
+  char path[MAX_PATH * 2];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder(path, n < sizeof path ? n : 0);
+  size_t slash = folder.rfind('\\');
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
+// The whole file, or empty bytes when it cannot be read.
+Bytes readWholeFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  Bytes content;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
+    content.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr)) got = 0;
+    content.resize(got);
+  }
+  CloseHandle(file);
+  return content;
+}
+
+// adb reports a finished pull as "[100%]" on a console; through a pipe,
+// current releases print only the summary ("<path>: 1 file pulled, 0 skipped. ...").
+bool pullCompleted(std::string_view output) {
+  return text::contains(output, "[100%]") || text::contains(output, ": 1 file pulled");
+}
+
+}  // namespace
+
+Bytes repairScreenshot(Bytes output) {
+  ByteBuffer buffer(std::move(output));
+  Bytes head = buffer.copyRange(1, kDoubleTranslationPrefix.size());
+  std::string_view start = asText(head);
+  if (!start.starts_with(kPngSignature)) return {};
+  // A translation shows right after the signature. The same bytes further on
+  // are picture data of an untranslated PNG, which must stay as they are.
+  if (start.starts_with(kSingleTranslationPrefix))
+    buffer.replaceAll("\r\n", "\n");
+  else if (start.starts_with(kDoubleTranslationPrefix))
+    buffer.replaceAll("\r\r\n", "\n");
+  return buffer.take();
+}
+
+Bytes AdbClient::captureScreenPng(const DeviceRecord& device) {
+  if (!device.online) return {};
+  Bytes output;
+  runAdb(device.serial, "shell screencap -p", nullptr, &output);
+  return repairScreenshot(std::move(output));
+}
+
+bool AdbClient::captureScreenToFile(const DeviceRecord& device, std::string* path, bool pull,
+                                    Bytes* bytes) {
+  if (!device.online) return false;
+  std::string trimmed = text::trim(path ? std::string_view(*path) : std::string_view());
+  std::string readBackPath, pullTarget;
+  if (!trimmed.empty()) {
+    readBackPath = trimmed;
+    pullTarget = text::replaceAll(trimmed, "\\", "/");
+  } else {
+    if (!fileExists(".\\screenshot")) CreateDirectoryA(".\\screenshot", nullptr);
+    readBackPath = ".\\screenshot\\adb-screenshot.png";
+    pullTarget = text::replaceAll(programFolder() + "\\screenshot\\adb-screenshot.png", "\\", "/");
+  }
+  if (path) *path = pullTarget;
+
+  std::string output;
+  std::uint32_t exitCode = 0;
+  if (!runAdb(device.serial, "shell /system/bin/screencap -p /sdcard/screenshot.png", &output,
+              nullptr, nullptr, &exitCode) ||
+      exitCode != 0)
+    return false;
+  delay(20);
+  if (!pull) return true;
+
+  output.clear();
+  if (!runAdb(device.serial, "pull /sdcard/screenshot.png " + localPathArgument(pullTarget), &output,
+              nullptr, nullptr, &exitCode))
+    return false;
+  if (!pullCompleted(output)) return false;
+  Bytes content = readWholeFile(readBackPath);
+  if (bytes) *bytes = std::move(content);
+  return true;
+}

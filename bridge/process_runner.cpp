@@ -35,44 +35,18 @@ std::string currentDirectory() {
 
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
                         std::string* errorText, std::uint32_t* exitCode, const std::string* program) {
-  // The read end is not inheritable, and the child inherits exactly its own
-  // write end through a handle list: a child started by another thread at the
-  // same moment must never hold this pipe open.
+  // The read end is not inheritable; the child inherits only the write end.
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return false;
   ScopedHandle reader(readEnd), writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOEXA si{};
-  GetStartupInfoA(&si.StartupInfo);
-  si.StartupInfo.cb = sizeof si;
-  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  si.StartupInfo.wShowWindow = SW_HIDE;
-  si.StartupInfo.hStdOutput = writeEnd;
-  si.StartupInfo.hStdError = writeEnd;
-  si.StartupInfo.lpReserved = nullptr;
-  si.StartupInfo.cbReserved2 = 0;
-  si.StartupInfo.lpReserved2 = nullptr;
-  // Standard input is not ours to share; the child gets none of the parent's handles.
-  si.StartupInfo.hStdInput = nullptr;
-
-  SIZE_T attrSize = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &attrSize);
-  std::vector<unsigned char> attrStorage(attrSize);
-  auto attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrStorage.data());
-  bool haveList = InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize) &&
-                  UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &writeEnd,
-                                            sizeof writeEnd, nullptr, nullptr);
-  si.lpAttributeList = haveList ? attrs : nullptr;
-
-  std::string cmd(commandLine);  // CreateProcessA may write into its buffer
   std::string dir = currentDirectory();
+  STARTUPINFOA startup{};
   PROCESS_INFORMATION pi{};
-  BOOL started = CreateProcessA(program ? program->c_str() : nullptr, cmd.data(), nullptr, nullptr,
-                                TRUE, haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
-                                dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi);
-  if (haveList) DeleteProcThreadAttributeList(attrs);
+  bool started = startHiddenChild(commandLine, writeEnd, program, dir.empty() ? nullptr : dir.c_str(),
+                                  startup, pi);
   writer.close();  // only the child holds the write end now
   if (!started) return false;
   ScopedHandle process(pi.hProcess), thread(pi.hThread);
@@ -99,4 +73,39 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   if (stdoutText) *stdoutText = text::upToZero(output);
   if (stdoutBytes) *stdoutBytes = toBytes(output);
   return true;
+}
+
+bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std::string* program,
+                      const char* workingDirectory, STARTUPINFOA& startup,
+                      PROCESS_INFORMATION& process) {
+  STARTUPINFOEXA si{};
+  GetStartupInfoA(&si.StartupInfo);
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.StartupInfo.wShowWindow = SW_HIDE;
+  si.StartupInfo.hStdOutput = outputEnd;
+  si.StartupInfo.hStdError = outputEnd;
+  si.StartupInfo.lpReserved = nullptr;
+  si.StartupInfo.cbReserved2 = 0;
+  si.StartupInfo.lpReserved2 = nullptr;
+  // Standard input is not ours to share; the child gets none of the parent's handles.
+  si.StartupInfo.hStdInput = nullptr;
+
+  SIZE_T attrSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attrSize);
+  std::vector<unsigned char> attrStorage(attrSize);
+  auto attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrStorage.data());
+  bool haveList = InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize) &&
+                  UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &outputEnd,
+                                            sizeof outputEnd, nullptr, nullptr);
+  si.lpAttributeList = haveList ? attrs : nullptr;
+
+  std::string cmd(commandLine);  // CreateProcessA may write into its buffer
+  BOOL started = CreateProcessA(program ? program->c_str() : nullptr, cmd.data(), nullptr, nullptr,
+                                TRUE, haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
+                                workingDirectory, &si.StartupInfo, &process);
+  if (haveList) DeleteProcThreadAttributeList(attrs);
+  startup = si.StartupInfo;
+  startup.cb = sizeof startup;
+  return started != FALSE;
 }

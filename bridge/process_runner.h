@@ -2,6 +2,8 @@
 // error are read, joined, from one pipe until it closes.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,3 +20,12 @@
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
                         std::string* errorText, std::uint32_t* exitCode,
                         const std::string* program = nullptr);
+
+// Starts commandLine hidden, with standard output and standard error on
+// `outputEnd`, which is the only handle the child inherits: a child started by
+// another thread at the same moment never holds this caller's pipe open. The
+// start-up record used is left in `startup`. `program` as above;
+// `workingDirectory` null leaves the child in the current directory.
+bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std::string* program,
+                      const char* workingDirectory, STARTUPINFOA& startup,
+                      PROCESS_INFORMATION& process);

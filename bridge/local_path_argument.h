@@ -1,0 +1,9 @@
+// A local file path as one argument of an adb command line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The path in double quotes when it holds a blank (so that it stays one
+// argument), otherwise unchanged.
+std::string localPathArgument(std::string_view path);

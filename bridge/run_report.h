@@ -1,0 +1,10 @@
+// The report of a free adb run (AdbClient::runAndShow).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The exit code, then the output (which adb gives only for a clean exit);
+// the error text is not part of it.
+std::string runReport(std::uint32_t exitCode, std::string_view output);

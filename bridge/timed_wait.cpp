@@ -1,0 +1,104 @@
+#include "bridge/timed_wait.h"
+
+#include <windows.h>
+
+#include <limits>
+
+namespace {
+
+struct ScopedTimer {
+  HANDLE h;
+  explicit ScopedTimer(HANDLE handle) : h(handle) {}
+  ScopedTimer(const ScopedTimer&) = delete;
+  ScopedTimer& operator=(const ScopedTimer&) = delete;
+  ~ScopedTimer() {
+    if (h) CloseHandle(h);
+  }
+};
+
+// Dispatches every message waiting in the calling thread's queue. A quit
+// request belongs to the thread's own message loop: it is taken out (so the
+// wait does not wake for it again and again) and its code handed back, for the
+// caller to post again once the wait is over.
+bool dispatchPendingMessages(WPARAM& quitCode) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quitCode = msg.wParam;
+      return true;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return false;
+}
+
+// Every kind of input, posted, timer, paint, sent and hot-key message.
+constexpr DWORD kWakeMask = 0xFF;
+
+// Waits on the tick count when no timer can be had, so that a caller in a
+// loop still waits instead of spinning.
+bool waitByTickCount(std::int64_t dueTime, WPARAM& quitCode) {
+  if (dueTime >= 0) return false;
+  ULONGLONG total = static_cast<ULONGLONG>(-(dueTime / 10000));
+  ULONGLONG start = GetTickCount64();
+  for (;;) {
+    ULONGLONG spent = GetTickCount64() - start;
+    if (spent >= total) return false;
+    ULONGLONG left = total - spent;
+    DWORD step = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(left);
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, step, kWakeMask, MWMO_INPUTAVAILABLE) ==
+            WAIT_OBJECT_0 &&
+        dispatchPendingMessages(quitCode)) {
+      Sleep(static_cast<DWORD>(left > 0x7FFFFFFF ? 0x7FFFFFFF : left));
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+std::int64_t delayDueTime(int amount, int unit) {
+  double factor;
+  switch (unit) {
+    case 0: factor = 1; break;
+    case 1: factor = 1000; break;
+    case 2: factor = 60000; break;
+    case 3: factor = 3600000; break;
+    default: factor = unit; break;
+  }
+  double due = static_cast<double>(amount) * factor * -10000.0;
+  // Beyond the 64-bit range the conversion would be undefined; the longest
+  // relative wait stands in for anything longer.
+  if (due <= static_cast<double>(std::numeric_limits<std::int64_t>::min()))
+    return std::numeric_limits<std::int64_t>::min();
+  if (due >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+    return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(due);
+}
+
+void delay(int amount, int unit) {
+  std::int64_t dueTime = delayDueTime(amount, unit);
+  ScopedTimer timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
+  LARGE_INTEGER due;
+  due.QuadPart = dueTime;
+  WPARAM quitCode = 0;
+  bool quit = false;
+  if (!timer.h || !SetWaitableTimer(timer.h, &due, 0, nullptr, nullptr, FALSE)) {
+    quit = waitByTickCount(dueTime, quitCode);
+  } else {
+    for (;;) {
+      // Input already in the queue wakes the wait too, so nothing that arrived
+      // just before it is left lying until the timer is due.
+      DWORD r = MsgWaitForMultipleObjectsEx(1, &timer.h, INFINITE, kWakeMask, MWMO_INPUTAVAILABLE);
+      if (r == WAIT_OBJECT_0 + 1) {
+        if (!dispatchPendingMessages(quitCode)) continue;
+        quit = true;
+        WaitForSingleObject(timer.h, INFINITE);
+      }
+      // Otherwise the timer is due, or the wait failed and would fail again at once.
+      break;
+    }
+  }
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}

@@ -1,0 +1,208 @@
+#include "bridge/file_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <dlgs.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A fresh folder under the temporary folder, removed with what it holds.
+struct TempFolder {
+  std::string path;
+  explicit TempFolder(const char* tag) {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    path = std::string(base) + "dlg_" + tag + "_" + std::to_string(GetCurrentProcessId()) + "_" +
+           std::to_string(GetTickCount());
+    CreateDirectoryA(path.c_str(), nullptr);
+  }
+  std::string sub(const char* name) const {
+    std::string p = path + "\\" + name;
+    CreateDirectoryA(p.c_str(), nullptr);
+    return p;
+  }
+  ~TempFolder() {
+    std::string from = path + '\0';
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationA(&op);
+  }
+};
+
+std::string currentDirectory() {
+  char dir[MAX_PATH];
+  DWORD n = GetCurrentDirectoryA(sizeof dir, dir);
+  return std::string(dir, n);
+}
+
+// Keeps the test program's current directory whatever a case does to it.
+struct KeepDirectory {
+  std::string saved = currentDirectory();
+  ~KeepDirectory() { SetCurrentDirectoryA(saved.c_str()); }
+};
+
+// What the driver saw in the dialog it closed.
+struct DialogView {
+  std::string title;
+  std::vector<std::string> filterItems;
+  int filterSelected = -1;
+};
+
+// Plays the user: finds this process's dialog window, reads its title and
+// file-type list, types the file name and presses OK.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::string fileName) : fileName_(std::move(fileName)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~DialogDriver() { thread_.join(); }
+  DialogView finish() {
+    thread_.join();
+    thread_ = std::thread([] {});
+    return view_;
+  }
+  bool found() const { return found_; }
+
+ private:
+  static BOOL CALLBACK collect(HWND w, LPARAM lp) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(w)) {
+      *reinterpret_cast<HWND*>(lp) = w;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  void run() {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 300 && !dialog; ++i) {
+      EnumWindows(collect, reinterpret_cast<LPARAM>(&dialog));
+      if (!dialog) Sleep(50);
+    }
+    if (!dialog) return;
+    found_ = true;
+    Sleep(300);  // let the dialog fill its controls
+    char title[256] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    view_.title = title;
+    if (HWND types = GetDlgItem(dialog, cmb1)) {
+      int n = static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char item[256] = {};
+        SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        view_.filterItems.push_back(item);
+      }
+      view_.filterSelected = static_cast<int>(SendMessageA(types, CB_GETCURSEL, 0, 0));
+    }
+    HWND name = GetDlgItem(dialog, cmb13);
+    if (!name) name = GetDlgItem(dialog, edt1);
+    SetWindowTextA(name, fileName_.c_str());
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+
+  std::string fileName_;
+  std::thread thread_;
+  std::atomic<bool> found_{false};
+  DialogView view_;
+};
+
+void touch(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(f);
+}
+
+TEST(FileDialogs, FilterTextBecomesZeroSeparatedFields) {
+  struct Case {
+    std::string filter, want;
+  } cases[] = {
+      {"apk (*.apk)|*.apk", std::string("apk (*.apk)\0*.apk\0\0", 19)},
+      {"所有文件(*.*)|*.*", std::string("所有文件(*.*)") + '\0' + "*.*" + '\0' + '\0'},
+      {"a|*.a|", std::string("a\0*.a\0\0", 7)},
+      {"a||b", std::string("a\0\0b\0\0", 6)},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dialogFilter(c.filter), c.want) << c.filter;
+}
+
+TEST(FileDialogs, OpenGivesTheChosenPathAndRestoresTheCurrentDirectory) {
+  KeepDirectory keep;
+  TempFolder temp("open");
+  std::string home = temp.sub("home"), other = temp.sub("other");
+  touch(other + "\\pick.apk");
+  ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
+
+  DialogDriver driver("pick.apk");
+  std::string chosen = openFileDialog(nullptr, other, "选择安装包", "apk (*.apk)|*.apk");
+  DialogView seen = driver.finish();
+  ASSERT_TRUE(driver.found());
+  EXPECT_EQ(chosen, other + "\\pick.apk");
+  EXPECT_EQ(currentDirectory(), home);
+  EXPECT_EQ(seen.title, "选择安装包");
+  std::vector<std::string> items = {"apk (*.apk)"};
+  EXPECT_EQ(seen.filterItems, items);
+}
+
+TEST(FileDialogs, OpenWithDefaultsStartsInTheCurrentDirectory) {
+  KeepDirectory keep;
+  TempFolder temp("defaults");
+  touch(temp.path + "\\here.txt");
+  ASSERT_TRUE(SetCurrentDirectoryA(temp.path.c_str()));
+
+  DialogDriver driver("here.txt");
+  std::string chosen = openFileDialog();
+  DialogView seen = driver.finish();
+  ASSERT_TRUE(driver.found());
+  EXPECT_EQ(chosen, temp.path + "\\here.txt");
+  EXPECT_EQ(seen.title, "打开文件");
+  std::vector<std::string> items = {"所有文件(*.*)"};
+  EXPECT_EQ(seen.filterItems, items);
+}
+
+TEST(FileDialogs, SaveGivesTheEnteredPathAndPreselectsTheFilter) {
+  KeepDirectory keep;
+  TempFolder temp("save");
+  std::string home = temp.sub("home"), other = temp.sub("other");
+  ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
+
+  DialogDriver driver("saved.png");
+  std::string chosen = saveFileDialog(nullptr, other, "保存图片", "BMP|*.bmp|PNG|*.png", 2);
+  DialogView seen = driver.finish();
+  ASSERT_TRUE(driver.found());
+  EXPECT_EQ(chosen, other + "\\saved.png");
+  EXPECT_EQ(currentDirectory(), home);
+  std::vector<std::string> items = {"BMP", "PNG"};
+  EXPECT_EQ(seen.filterItems, items);
+  EXPECT_EQ(seen.filterSelected, 1);
+
+  DialogDriver second("again.txt");
+  chosen = saveFileDialog(nullptr, other, "保存文件", "TXT文档(*.txt)|*.txt|所有文件(*.*)|*.*", 0);
+  seen = second.finish();
+  EXPECT_EQ(chosen, other + "\\again.txt");
+  EXPECT_EQ(seen.filterSelected, 0);
+}
+
+TEST(FileDialogs, KeepCurrentDirLeavesWhereTheDialogWent) {
+  KeepDirectory keep;
+  TempFolder temp("keep");
+  std::string home = temp.sub("home"), other = temp.sub("other");
+  touch(other + "\\x.txt");
+  ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
+
+  DialogDriver driver("x.txt");
+  std::string chosen = openFileDialog(nullptr, other, "打开文件", "所有文件(*.*)|*.*", true);
+  driver.finish();
+  EXPECT_EQ(chosen, other + "\\x.txt");
+  EXPECT_EQ(currentDirectory(), other);
+}
+
+}  // namespace
