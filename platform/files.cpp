@@ -47,7 +47,7 @@ bool writeWholeFile(std::string_view path, const Bytes& bytes) {
   return true;
 }
 
-bool fileExists(std::string_view path) {
+bool isFile(std::string_view path) {
   DWORD a = GetFileAttributesW(toWide(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -9,7 +9,7 @@
 Bytes readWholeFile(std::string_view path);
 // Creates or overwrites the file with exactly these bytes.
 bool writeWholeFile(std::string_view path, const Bytes& bytes);
-bool fileExists(std::string_view path);
+bool isFile(std::string_view path);
 
 // The clipboard's text := text (code page 936).
 bool setClipboardText(std::string_view text);

@@ -146,12 +146,14 @@ BitmapOwner makeAlphaBitmap(const Pixels& pixels) {
   return BitmapOwner(bitmap);
 }
 
-void drawAlphaBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
+void drawAlphaBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height) {
   if (!bitmap) return;
   BITMAP info{};
   GetObject(bitmap, sizeof info, &info);
   MemoryDc memory(dc);
   SelectScope select(memory.get(), bitmap);
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, x, y, info.bmWidth, info.bmHeight, memory.get(), 0, 0, info.bmWidth, info.bmHeight, blend);
+  if (width <= 0 || height <= 0) width = info.bmWidth, height = info.bmHeight;
+  SetStretchBltMode(dc, HALFTONE);
+  AlphaBlend(dc, x, y, width, height, memory.get(), 0, 0, info.bmWidth, info.bmHeight, blend);
 }

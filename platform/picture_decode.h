@@ -29,8 +29,9 @@ Pixels decodeScaledWithGdiplus(const Bytes& bytes, int width, int height);
 // A 32-bit top-down DIB section with premultiplied alpha, ready for AlphaBlend.
 BitmapOwner makeAlphaBitmap(const Pixels& pixels);
 
-// Draws a bitmap made by makeAlphaBitmap at (x, y), blending over what is there.
-void drawAlphaBitmap(HDC dc, HBITMAP bitmap, int x, int y);
+// Draws a bitmap made by makeAlphaBitmap at (x, y), blending over what is
+// there; scaled to width x height when they are given.
+void drawAlphaBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width = 0, int height = 0);
 
 // Starts GDI+ for the whole process once; later calls do nothing.
 void ensureGdiplus();

@@ -15,7 +15,7 @@ std::mutex routinesMutex;
 std::vector<void (*)()> routines;
 }  // namespace
 
-std::string programFolder() {
+std::string programDirectory() {
   wchar_t path[MAX_PATH * 2];
   DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
   std::wstring p(path, n);
@@ -26,7 +26,7 @@ std::string programFolder() {
 
 void startRuntime() {
   installCrashReport();
-  SetCurrentDirectoryW(toWide(programFolder()).c_str());
+  SetCurrentDirectoryW(toWide(programDirectory()).c_str());
 }
 
 void atProgramEnd(void (*routine)()) {

@@ -10,7 +10,7 @@
 void startRuntime();
 
 // The folder of the running program, without a trailing backslash.
-std::string programFolder();
+std::string programDirectory();
 
 // Routines that endProgram runs, in the order registered.
 void atProgramEnd(void (*routine)());

@@ -35,17 +35,15 @@ class Label final : public Control {
   }
 
  private:
-  COLORREF effectiveBackground() const {
-    if (background_ != CLR_INVALID) return background_;
-    if (design.parent.kind == ControlParent::Tab) return GetSysColor(COLOR_BTNFACE);
-    return window.design->skin.background;
-  }
-
   void paint(HDC dc) {
     RECT r;
     GetClientRect(hwnd, &r);
-    BrushOwner brush(CreateSolidBrush(effectiveBackground()));
-    FillRect(dc, &r, brush.get());
+    if (background_ != CLR_INVALID) {
+      BrushOwner brush(CreateSolidBrush(background_));
+      FillRect(dc, &r, brush.get());
+    } else {
+      paintParentBackground(*this, dc);
+    }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, design.look.foreground == CLR_INVALID ? RGB(0, 0, 0) : design.look.foreground);
     UiFontPtr font = ownFont ? ownFont : window.font;

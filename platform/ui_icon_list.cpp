@@ -150,7 +150,8 @@ class IconList final : public Control {
         const ItemCell* cell = e < cells.size() ? &cells[e] : nullptr;
         if (!cell) continue;
         if (el.picture) {
-          if (cell->picture != kNoPicture) drawAlphaBitmap(memory.get(), reinterpret_cast<HBITMAP>(cell->picture), box.left, box.top);
+          if (cell->picture != kNoPicture) drawAlphaBitmap(memory.get(), reinterpret_cast<HBITMAP>(cell->picture), box.left, box.top,
+                            box.right - box.left, box.bottom - box.top);
         } else {
           SelectScope font(memory.get(), el.font ? el.font->handle() : window.font->handle());
           SetTextColor(memory.get(), fromArgb(el.argb));

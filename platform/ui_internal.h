@@ -113,6 +113,10 @@ struct WindowState {
   bool skinned() const;
 };
 
+// Paints what the control's parent shows behind it (the tab page, the
+// window's background), so that the control looks transparent.
+void paintParentBackground(const Control& control, HDC dc);
+
 // The control object behind a child window, or nullptr.
 Control* controlOf(HWND child);
 // Routes what a parent receives about its children; true when handled.

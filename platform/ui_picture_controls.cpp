@@ -36,10 +36,6 @@ void registerClass(const wchar_t* name, WNDPROC proc) {
   RegisterClassExW(&wc);
 }
 
-COLORREF parentBackground(const Control& c) {
-  if (c.design.parent.kind == ControlParent::Tab) return GetSysColor(COLOR_BTNFACE);
-  return c.window.design->skin.background;
-}
 
 class PictureEx final : public Control {
  public:
@@ -91,8 +87,12 @@ class PictureEx final : public Control {
     MemoryDc memory(dc);
     BitmapOwner canvas(CreateCompatibleBitmap(dc, r.right, r.bottom));
     SelectScope select(memory.get(), canvas.get());
-    BrushOwner brush(CreateSolidBrush(parentBackground(*this)));
-    FillRect(memory.get(), &r, brush.get());
+    if (design.look.background != CLR_INVALID) {
+      BrushOwner brush(CreateSolidBrush(design.look.background));
+      FillRect(memory.get(), &r, brush.get());
+    } else {
+      paintParentBackground(*this, memory.get());
+    }
     if (picture_) picture_->draw(memory.get(), 0, 0, r.right, r.bottom);
     BitBlt(dc, 0, 0, r.right, r.bottom, memory.get(), 0, 0, SRCCOPY);
   }

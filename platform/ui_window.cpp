@@ -3,6 +3,7 @@
 // the message loops.
 #include <windows.h>
 
+#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <atomic>
@@ -264,6 +265,18 @@ bool routeChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
   }
 }
 
+void paintParentBackground(const Control& control, HDC dc) {
+  RECT r;
+  GetClientRect(control.hwnd, &r);
+  if (control.design.parent.kind == ControlParent::Window) {
+    BrushOwner brush(CreateSolidBrush(control.window.design->skin.background));
+    FillRect(dc, &r, brush.get());
+    return;
+  }
+  // The tab control's page colour depends on the visual style in use.
+  if (FAILED(DrawThemeParentBackground(control.hwnd, dc, &r))) FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+}
+
 void forwardChildMessages(HWND container) { SetWindowSubclass(container, containerProc, 1, 0); }
 
 bool invoke(int windowId, const std::function<void(WindowState&)>& fn) {
@@ -445,6 +458,11 @@ WindowRef loadWindow(const WindowDesign& design, LoadMode mode, WindowRef* ref) 
       c->create(mdi->container());
     }
   }
+  // Later rows lie above earlier ones, as the design stacks them (the
+  // battery display over the tab strip, for one).
+  for (auto& c : w->controls)
+    if (c->hwnd && c->design.parent.kind == ControlParent::Window)
+      SetWindowPos(c->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (auto& c : w->controls) {
     c->wantedVisible = !c->design.look.hidden;
     c->applyVisibility();
