@@ -66,9 +66,10 @@ constexpr ControlDesign kMainControls[] = {
     {(int)MainControl::超级按钮EX5, "超级按钮EX5", ControlKind::PictureButton, onTab(6), 122, 112, 72, 72, "进Fastboot"},
     {(int)MainControl::超级按钮EX6, "超级按钮EX6", ControlKind::PictureButton, onTab(6), 18, 212, 72, 72, "重启设备"},
     {(int)MainControl::超级按钮EX7, "超级按钮EX7", ControlKind::PictureButton, onTab(6), 122, 212, 72, 72, "关闭设备"},
+    {(int)MainControl::超级按钮EX8, "超级按钮EX8", ControlKind::PictureButton, onTab(6), 18, 316, 72, 72, "挂载system"},
 };
 static_assert(rowsMatchIds(kMainControls));
-static_assert(sizeof kMainControls / sizeof kMainControls[0] == 54);
+static_assert(sizeof kMainControls / sizeof kMainControls[0] == 55);
 
 // Rows that show pictures from the program's constants get them at start.
 ControlDesign mainRows[std::size(kMainControls)];

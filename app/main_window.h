@@ -59,6 +59,7 @@ enum class MainControl {
   超级按钮EX5,
   超级按钮EX6,
   超级按钮EX7,
+  超级按钮EX8,
 };
 
 extern const WindowDesign MainWindow;
