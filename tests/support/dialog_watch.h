@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/wide.h"
 
@@ -36,6 +37,38 @@ inline HWND waitForBox(DWORD pid, DWORD timeoutMs) {
     EnumWindows(visit, reinterpret_cast<LPARAM>(&s));
     if (s.found) return s.found;
     if (GetTickCount() - start > timeoutMs) return nullptr;
+    Sleep(50);
+  }
+}
+
+struct WindowSearch {
+  DWORD pid;
+  const std::wstring* caption;
+  HWND found;
+};
+
+inline BOOL CALLBACK visitTopLevel(HWND hwnd, LPARAM lParam) {
+  auto* s = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t title[256] = {};
+  GetWindowTextW(hwnd, title, 256);
+  if (pid == s->pid && *s->caption == title && IsWindowVisible(hwnd)) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible top-level window of the process with exactly this caption,
+// waiting up to timeoutMs; nullptr when none appears.
+inline HWND waitForWindow(DWORD pid, std::string_view caption, DWORD timeoutMs) {
+  std::wstring wanted = toWide(caption);
+  DWORD start = GetTickCount();
+  for (;;) {
+    WindowSearch s{pid, &wanted, nullptr};
+    EnumWindows(visitTopLevel, reinterpret_cast<LPARAM>(&s));
+    if (s.found || GetTickCount() - start > timeoutMs) return s.found;
     Sleep(50);
   }
 }

@@ -1,0 +1,132 @@
+// The program's start-up as a whole: a copy of the real program runs in a
+// folder of its own, with the scripted fake netstat beside it and the fake
+// adb in adbTool, and the test watches its windows and message boxes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "platform/text.h"
+#include "platform/wide.h"
+#include "tests/support/child_process.h"
+#include "tests/support/dialog_watch.h"
+#include "tests/support/fake_adb.h"
+#include "tests/support/files.h"
+#include "tests/support/screenshot.h"
+
+namespace {
+
+constexpr const char* kMainCaption = "Kestrelpad开发助手";
+constexpr DWORD kWindowWaitMs = 30000;
+
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(bool withAdb) : dir_("kestrelpad") {
+    std::string bin = programFolder();
+    copy(bin + "\\kestrelpad.exe", "kestrelpad.exe");
+    copy(FakeAdb::netstatPath(), "netstat.exe");
+    CreateDirectoryA(dir_.file("Image").c_str(), nullptr);
+    copy(bin + "\\Image\\connect_succeed_kj.png", "Image\\connect_succeed_kj.png");
+    copy(bin + "\\Image\\connect_succeed_g.png", "Image\\connect_succeed_g.png");
+    if (withAdb) {
+      CreateDirectoryA(dir_.file("adbTool").c_str(), nullptr);
+      copy(FakeAdb::programPath(), "adbTool\\adb.exe");
+    }
+  }
+  // Started from the test's own current directory: the program must find
+  // its files from its own folder.
+  std::wstring commandLine() const { return L"\"" + toWide(dir_.file("kestrelpad.exe")) + L"\""; }
+
+ private:
+  void copy(const std::string& from, const char* to) {
+    ASSERT_TRUE(CopyFileA(from.c_str(), dir_.file(to).c_str(), FALSE)) << from;
+  }
+  TempDir dir_;
+};
+
+std::string netstatWith(const std::string& lines) {
+  return "\r\n活动连接\r\n\r\n  协议  本地地址          外部地址        状态           PID\r\n"
+         "  TCP    0.0.0.0:135            0.0.0.0:0              LISTENING       4\r\n" +
+         lines + "  UDP    0.0.0.0:5037           *:*                                    812\r\n";
+}
+
+void closeMainWindowAndExpectTheEnd(child_process::Child& program, HWND main) {
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.wait(20000), 0u);
+}
+
+TEST(Startup, NoPortHolderOpensTheMainWindowWithoutAMessage) {
+  FakeAdb fake;
+  fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
+  fake.on(Match::exact("start-server").forProgram("adb"), Reply().out("* daemon started successfully\r\n"));
+  ProgramCopy copy(true);
+  child_process::Child program(copy.commandLine());
+  ASSERT_TRUE(program.started());
+  HWND main = dialog_watch::waitForWindow(program.pid(), kMainCaption, kWindowWaitMs);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(dialog_watch::waitForBox(program.pid(), 0), nullptr);
+  EXPECT_EQ(fake.runCount(Match::exact("-ano").forProgram("netstat")), 1);
+  EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
+  EXPECT_TRUE(fake.unscriptedRuns().empty());
+  // For a person to look at: the main window as the program draws it.
+  Sleep(1000);
+  EXPECT_TRUE(screenshot::saveWindow(main, programFolder() + "\\..\\main-window.png"));
+  closeMainWindowAndExpectTheEnd(program, main);
+}
+
+TEST(Startup, AHolderThatIsTerminatedProducesNoMessage) {
+  FakeAdb fake;
+  fake.on(Match::exact("hold-port"), Reply().hang());
+  child_process::Child holder(L"\"" + toWide(FakeAdb::programPath()) + L"\" hold-port");
+  ASSERT_TRUE(holder.started());
+  std::string line = "  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       " +
+                     text::fromInt(holder.pid()) + "\r\n";
+  fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith(line)));
+  fake.on(Match::exact("start-server").forProgram("adb"), Reply().out("* daemon started successfully\r\n"));
+  ProgramCopy copy(true);
+  child_process::Child program(copy.commandLine());
+  HWND main = dialog_watch::waitForWindow(program.pid(), kMainCaption, kWindowWaitMs);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(holder.wait(5000), 0u);  // ended by the program
+  EXPECT_EQ(dialog_watch::waitForBox(program.pid(), 0), nullptr);
+  EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
+  closeMainWindowAndExpectTheEnd(program, main);
+}
+
+TEST(Startup, AHolderThatCannotBeTerminatedIsNamedAndTheProgramEnds) {
+  // No process has this id, so it can be neither opened nor named.
+  const int pid = 2147483600;
+  FakeAdb fake;
+  std::string line = "  TCP    127.0.0.1:5037         127.0.0.1:50123        ESTABLISHED     0\r\n"
+                     "  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       " +
+                     text::fromInt(pid) + "\r\n";
+  fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith(line)));
+  ProgramCopy copy(true);
+  child_process::Child program(copy.commandLine());
+  HWND box = dialog_watch::waitForBox(program.pid(), kWindowWaitMs);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(dialog_watch::caption(box), "Kestrelpad 助手");
+  EXPECT_EQ(dialog_watch::text(box),
+            "【 警告 】 Adb服务端口被占用导致冲突请手动关闭指定占用的程序！\r\n 占用端口进程名  ：\r\n"
+            " 占用端口进程PID：2147483600");
+  EXPECT_EQ(dialog_watch::waitForWindow(program.pid(), kMainCaption, 0), nullptr);
+  dialog_watch::close(box);
+  EXPECT_EQ(program.wait(20000), 0u);
+  EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
+}
+
+TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
+  FakeAdb fake;
+  fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
+  ProgramCopy copy(false);
+  child_process::Child program(copy.commandLine());
+  HWND box = dialog_watch::waitForBox(program.pid(), kWindowWaitMs);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(dialog_watch::caption(box), "adb 初始化");
+  EXPECT_EQ(dialog_watch::text(box), "adb 路径不正确，初始化失败！");
+  dialog_watch::close(box);
+  HWND main = dialog_watch::waitForWindow(program.pid(), kMainCaption, kWindowWaitMs);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
+  closeMainWindowAndExpectTheEnd(program, main);
+}
+
+}  // namespace
