@@ -458,11 +458,13 @@ WindowRef loadWindow(const WindowDesign& design, LoadMode mode, WindowRef* ref) 
       c->create(mdi->container());
     }
   }
-  // Later rows lie above earlier ones, as the design stacks them (the
-  // battery display over the tab strip, for one).
+  // Later rows lie above earlier ones, and the tab control below them all:
+  // the window's own controls that the design places over it (the battery
+  // display on the tab strip, the picture tools over the pages) stay visible.
   for (auto& c : w->controls)
     if (c->hwnd && c->design.parent.kind == ControlParent::Window)
-      SetWindowPos(c->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      SetWindowPos(c->hwnd, c->design.kind == ControlKind::TabControl ? HWND_BOTTOM : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (auto& c : w->controls) {
     c->wantedVisible = !c->design.look.hidden;
     c->applyVisibility();
