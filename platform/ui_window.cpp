@@ -169,8 +169,10 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       break;
     case WM_DESTROY:
       if (w && !w->destroying) {
-        w->destroying = true;
+        // The handler still reaches the window and its controls; afterwards
+        // every call on the window is dropped.
         if (w->design->destroying) w->design->destroying();
+        w->destroying = true;
         removeTrayIcon(*w);
       }
       break;

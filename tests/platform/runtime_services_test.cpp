@@ -1,0 +1,146 @@
+// The run time's services beside the windows: files, clipboard, threads,
+// the end of the program and picture decoding.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+// jpeglib.h needs FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/picture_decode.h"
+#include "platform/runtime.h"
+#include "platform/threads.h"
+#include "platform/ui.h"
+#include "tests/support/files.h"
+
+namespace {
+
+TEST(Files, WholeFileRoundTripKeepsEveryByte) {
+  TempDir dir("whole-file");
+  std::string path = dir.file("数据.bin");
+  Bytes bytes{0, 13, 10, 0xFF, 0x80, 0};
+  EXPECT_TRUE(writeWholeFile(path, bytes));
+  EXPECT_TRUE(isFile(path));
+  EXPECT_EQ(readWholeFile(path), bytes);
+  EXPECT_TRUE(writeWholeFile(path, {}));  // overwritten, not appended
+  EXPECT_TRUE(readWholeFile(path).empty());
+  EXPECT_TRUE(readWholeFile(dir.file("missing")).empty());
+  EXPECT_FALSE(isFile(dir.path()));  // a folder is no file
+}
+
+TEST(Clipboard, TextRoundTripsThroughCodePage936) {
+  ASSERT_TRUE(setClipboardText("颜色：255,128,0\r\n坐标：1,2"));
+  EXPECT_EQ(clipboardText(), "颜色：255,128,0\r\n坐标：1,2");
+}
+
+std::atomic<int> received{0};
+void takesInt(int value) { received = value; }
+std::atomic<bool> plainRan{false};
+void plain() { plainRan = true; }
+void sleeps(int) { Sleep(INFINITE); }
+
+TEST(Threads, StartWithAndWithoutAnArgumentAndEndByForce) {
+  ASSERT_TRUE(startThread(takesInt, 42));
+  ASSERT_TRUE(startThread(plain));
+  for (int i = 0; i < 500 && (received != 42 || !plainRan); ++i) Sleep(10);
+  EXPECT_EQ(received, 42);
+  EXPECT_TRUE(plainRan);
+  ThreadHandle kept = startThreadKept(sleeps, 0);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(forceEndThread(kept));
+  EXPECT_EQ(WaitForSingleObject(kept.get(), 5000), WAIT_OBJECT_0);
+  EXPECT_FALSE(forceEndThread(ThreadHandle()));
+}
+
+std::atomic<int> endRuns{0};
+void atEnd() { ++endRuns; }
+
+constexpr ControlDesign kOne[] = {{0, "编辑框1", ControlKind::EditBox, onWindow, 0, 0, 100, 20, "前"}};
+const WindowDesign kShutdownDesign{"关闭", "关闭", 0, 0, 200, 100, kOne};
+
+TEST(ProgramEnd, RunsItsRoutinesOnceAndDropsLaterWrites) {
+  WindowRef window = loadWindow(kShutdownDesign, LoadMode::Modeless);
+  atProgramEnd(atEnd);
+  EXPECT_FALSE(shutdownBegun());
+  endProgram();
+  endProgram();
+  EXPECT_EQ(endRuns, 1);
+  EXPECT_TRUE(shutdownBegun());
+  ControlRef(window.id(), 0).setText("后");
+  wchar_t text[16] = {};
+  GetWindowTextW(GetWindow(window.handle(), GW_CHILD), text, 16);
+  EXPECT_STREQ(text, L"\u524d");  // still the design's text
+  EXPECT_EQ(ControlRef(window.id(), 0).text(), "");
+}
+
+std::string bmp2x2() {
+  // 24-bit, bottom-up, rows padded to 4 bytes: blue, green / red, white.
+  unsigned char file[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                          40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                          16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                          0, 0, 255, 255, 255, 255, 0, 0,   // bottom row: red, white
+                          255, 0, 0, 0, 255, 0, 0, 0};       // top row: blue, green
+  return std::string(reinterpret_cast<char*>(file), sizeof file);
+}
+
+Bytes jpegOf(int width, int height) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(width) * 3, 200);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  free(out);
+  return bytes;
+}
+
+TEST(PictureDecode, PngJpegAndBmpAtNaturalSizeAndNothingForTheRest) {
+  Bytes png = readWholeFile(fixturePath("../../app/pictures/Image/connect_succeed_g.png"));
+  ASSERT_FALSE(png.empty());
+  std::string bmp = bmp2x2();
+  struct {
+    const char* what;
+    Bytes bytes;
+    int width, height;
+  } cases[] = {
+      {"png", png, 50, 60},
+      {"jpeg", jpegOf(7, 5), 7, 5},
+      {"bmp", Bytes(bmp.begin(), bmp.end()), 2, 2},
+      {"cut png", Bytes(png.begin(), png.begin() + 40), 0, 0},
+      {"cut bmp", Bytes(bmp.begin(), bmp.begin() + 60), 0, 0},
+      {"gif", Bytes{'G', 'I', 'F', '8', '9', 'a'}, 0, 0},
+      {"nothing", Bytes{}, 0, 0},
+  };
+  for (auto& c : cases) {
+    Pixels p = decodePicture(c.bytes);
+    EXPECT_EQ(p.width, c.width) << c.what;
+    EXPECT_EQ(p.height, c.height) << c.what;
+  }
+  Pixels b = decodePicture(Bytes(bmp.begin(), bmp.end()));
+  ASSERT_EQ(b.argb.size(), 4u);
+  EXPECT_EQ(b.argb[0], 0xFF0000FFu);  // top left blue
+  EXPECT_EQ(b.argb[1], 0xFF00FF00u);  // top right green
+  EXPECT_EQ(b.argb[2], 0xFFFF0000u);  // bottom left red
+  EXPECT_EQ(b.argb[3], 0xFFFFFFFFu);
+}
+
+}  // namespace
