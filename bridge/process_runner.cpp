@@ -22,6 +22,10 @@ struct ScopedHandle {
   }
 };
 
+// Large reads: a screenshot of several megabytes arrives in far fewer system
+// calls than with small ones, which under Wine is measurably faster.
+constexpr DWORD kReadSize = 64 * 1024;
+
 std::string currentDirectory() {
   DWORD n = GetCurrentDirectoryA(0, nullptr);
   std::string dir(n, '\0');
@@ -52,11 +56,11 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   ScopedHandle process(pi.hProcess), thread(pi.hThread);
 
   std::string output;
-  char chunk[2048];
+  std::vector<char> chunk(kReadSize);
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr)) break;
-    output.append(chunk, got);
+    if (!ReadFile(readEnd, chunk.data(), kReadSize, &got, nullptr)) break;
+    output.append(chunk.data(), got);
   }
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
