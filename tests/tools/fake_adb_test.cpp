@@ -196,6 +196,30 @@ TEST(FakeAdb, UnscriptedCommandExitsWithOneAndIsFlagged) {
   EXPECT_EQ(fake.unscriptedRuns().size(), 1u);
 }
 
+TEST(FakeAdb, RefusesToRunWithoutAScriptFolder) {
+  { FakeAdb gone; }
+  Result r = runAdb("devices");
+  EXPECT_EQ(r.exitCode, 1u);
+  EXPECT_EQ(r.error, "fake adb: FAKE_ADB_SCRIPT is not set\r\n");
+}
+
+TEST(FakeAdb, RunsFromARelativePathInTheCurrentFolder) {
+  FakeAdb fake;
+  TempDir dir("cwd");
+  FakeAdb::copyProgramInto(dir.file("adbTool"));
+  fake.on("version", Reply().out("Android Debug Bridge version 1.0.41\r\n"));
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
+  Result r = run(".\\adbTool\\adb.exe", "version");
+  SetCurrentDirectoryA(before);
+  EXPECT_EQ(r.bytes, "Android Debug Bridge version 1.0.41\r\n");
+  std::vector<FakeRun> runs = fake.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].cwd, dir.path());
+  EXPECT_EQ(runs[0].program, "adb");
+}
+
 TEST(FakeAdb, NthRunGetsTheNthReplyAcrossConcurrentRuns) {
   FakeAdb fake;
   constexpr int kRuns = 8;

@@ -79,9 +79,9 @@ int main() {
   run.args = args;
 
   std::string scriptText;
-  std::optional<std::vector<RuleSpec>> rules;
+  std::optional<std::vector<ScriptRule>> rules;
   int badLine = 0;
-  ReplySpec reply;
+  ReplyPlan reply;
   {
     // Matching, counting and the start line form one step, so that concurrent
     // runs of one rule each get their own run number.
