@@ -6,26 +6,17 @@
 
 #include "platform/regex.h"
 #include "platform/text.h"
+#include "tools/fake_adb/command_line.h"
 #include "tools/fake_adb/file_io.h"
+#include "tools/fake_adb/owned_handle.h"
 
 namespace {
 
 constexpr const char* kScriptVariable = "FAKE_ADB_SCRIPT";
 
-// Closes a handle when it goes out of scope.
-struct OwnedHandle {
-  HANDLE h;
-  explicit OwnedHandle(HANDLE handle) : h(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() {
-    if (h) CloseHandle(h);
-  }
-};
-
 std::string fakeProgram(const char* name) { return programFolder() + "\\fake\\" + name; }
 
-// The image path of a live process, so that a reused process id is never mistaken for a fake run.
+// The image path of a live process, so that a reused process id is not taken for a fake run.
 std::string imagePath(HANDLE process) {
   char path[MAX_PATH * 2];
   DWORD n = sizeof path;
@@ -184,17 +175,16 @@ bool FakeAdb::waitForRun(const Match& match, int timeoutMs, int count) const {
 }
 
 int FakeAdb::killRunning() const {
-  std::string fakeFolder = text::toLowerAscii(programFolder() + "\\fake\\");
   int killed = 0;
   for (const FakeRun& run : runs()) {
     if (run.ended) continue;
-    OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
-                                    FALSE, run.pid));
-    if (!process.h) continue;
-    if (WaitForSingleObject(process.h, 0) != WAIT_TIMEOUT) continue;
-    if (text::toLowerAscii(imagePath(process.h)).rfind(fakeFolder, 0) != 0) continue;
-    if (TerminateProcess(process.h, 1)) {
-      WaitForSingleObject(process.h, 5000);
+    constexpr DWORD kAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+    fakeadb::OwnedHandle process(OpenProcess(kAccess, FALSE, run.pid));
+    if (!process.ok()) continue;
+    if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
+    if (fakeadb::programName(imagePath(process.get())) != run.program) continue;
+    if (TerminateProcess(process.get(), 1)) {
+      WaitForSingleObject(process.get(), 5000);
       ++killed;
     }
   }

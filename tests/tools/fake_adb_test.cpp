@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bridge/process_runner.h"
+#include "tools/fake_adb/owned_handle.h"
 
 namespace {
 
@@ -38,9 +39,11 @@ class PipedChild {
  public:
   explicit PipedChild(const std::string& commandLine) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&read_, &writeEnd, &sa, 0)) return;
-    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return;
+    read_.reset(readEnd);
+    fakeadb::OwnedHandle writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -48,31 +51,23 @@ class PipedChild {
     std::string cmd = commandLine;
     PROCESS_INFORMATION pi{};
     if (CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-      process_ = pi.hProcess;
+      process_.reset(pi.hProcess);
       CloseHandle(pi.hThread);
     }
-    CloseHandle(writeEnd);
   }
-  ~PipedChild() {
-    if (read_) CloseHandle(read_);
-    if (process_) CloseHandle(process_);
-  }
-  PipedChild(const PipedChild&) = delete;
-  PipedChild& operator=(const PipedChild&) = delete;
 
-  bool started() const { return process_ != nullptr; }
+  bool started() const { return process_.ok(); }
   // The bytes of one successful read; nullopt once the pipe has ended.
   std::optional<std::string> read() {
     char buf[4096];
     DWORD got = 0;
-    if (!ReadFile(read_, buf, sizeof buf, &got, nullptr)) return std::nullopt;
+    if (!ReadFile(read_.get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
     return std::string(buf, got);
   }
-  bool stillRunningAfter(DWORD ms) const { return WaitForSingleObject(process_, ms) == WAIT_TIMEOUT; }
+  bool stillRunningAfter(DWORD ms) const { return WaitForSingleObject(process_.get(), ms) == WAIT_TIMEOUT; }
 
  private:
-  HANDLE read_ = nullptr;
-  HANDLE process_ = nullptr;
+  fakeadb::OwnedHandle read_, process_;
 };
 
 TEST(FakeAdb, RulesMatchInOrderByKindAndProgram) {

@@ -3,8 +3,10 @@
 // FAKE_ADB_SCRIPT and logs every run there.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 #include "tools/fake_adb/command_line.h"
