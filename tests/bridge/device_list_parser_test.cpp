@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fixture_text.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<Listed> listed(const Array1<DeviceRecord>& records) {
 
 TEST(DeviceListParser, RecordedListingGivesOneRecordPerDeviceLine) {
   Array1<DeviceRecord> records;
-  EXPECT_EQ(parseDeviceList(fixtureText("devices.txt"), records), 3);
+  EXPECT_EQ(parseDeviceList(readFixture("devices.txt"), records), 3);
   std::vector<Listed> want = {
       {1, "0123456789ABCDEF"}, {0, "R58M12ABCDE"}, {0, "192.168.1.20:5555"}};
   EXPECT_EQ(listed(records), want);
@@ -77,7 +77,7 @@ TEST(DeviceListParser, ModelLosesEveryCrLfPairOnly) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(parseModel(c.output), c.want) << c.output;
-  EXPECT_EQ(parseModel(fixtureText("getprop_model.txt")), "Lumen 5 Pro");
+  EXPECT_EQ(parseModel(readFixture("getprop_model.txt")), "Lumen 5 Pro");
 }
 
 }  // namespace

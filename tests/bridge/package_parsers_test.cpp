@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fixture_text.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST(PackageListParser, Cases) {
     Texts paths;
     Texts names;
   } cases[] = {
-      {"recorded listing", fixtureText("pm_list_packages_all.txt"),
+      {"recorded listing", readFixture("pm_list_packages_all.txt"),
        {"system/app/Bluetooth/Bluetooth.apk", "system/priv-app/Settings/Settings.apk",
         "data/app/com.example.notes-1/base.apk", "data/app/com.example.maps-2/base.apk"},
        {"com.android.bluetooth", "com.android.settings", "com.example.notes", "com.example.maps"}},
@@ -47,7 +47,7 @@ TEST(PackageListParser, AppendsAfterWhatTheArraysHold) {
   Array1<std::string> paths, names;
   paths.append("p0");
   names.append("n0");
-  EXPECT_EQ(parsePackageList(fixtureText("pm_list_packages_system.txt"), paths, names), 2);
+  EXPECT_EQ(parsePackageList(readFixture("pm_list_packages_system.txt"), paths, names), 2);
   EXPECT_EQ(texts(paths), (Texts{"p0", "system/app/Bluetooth/Bluetooth.apk", "system/priv-app/Settings/Settings.apk"}));
   EXPECT_EQ(texts(names), (Texts{"n0", "com.android.bluetooth", "com.android.settings"}));
   EXPECT_EQ(parsePackageList("", paths, names), 0);
@@ -70,8 +70,8 @@ TEST(DumpLookup, Cases) {
     std::string package;
     std::string want;
   } cases[] = {
-      {"recorded launcher filter", fixtureText("dumpsys_package_filter.txt"), "com.example.notes", ".MainActivity"},
-      {"recorded legacy dump, first fallback", fixtureText("dumpsys_package_legacy.txt"), "com.example.legacy",
+      {"recorded launcher filter", readFixture("dumpsys_package_filter.txt"), "com.example.notes", ".MainActivity"},
+      {"recorded legacy dump, first fallback", readFixture("dumpsys_package_legacy.txt"), "com.example.legacy",
        ".Launcher"},
       {"any white space between the filter lines", launcherFilter("com.a", "abcde", "0123456789", " \t "), "com.a",
        ".MainActivity"},
@@ -96,7 +96,7 @@ TEST(DumpLookup, Cases) {
       {"second fallback", "        7a90c13 com.a/.Sync filter 2b44e0d\r\n", "com.a", ".Sync"},
       {"third fallback, CR CR LF", "        41a7 com.a/.Only\r\r\n", "com.a", ".Only"},
       {"third fallback without a line end", "        41a7 com.a/.Only", "com.a", ""},
-      {"other package only", fixtureText("dumpsys_package_filter.txt"), "com.other", ""},
+      {"other package only", readFixture("dumpsys_package_filter.txt"), "com.other", ""},
       {"empty dump", "", "com.a", ""},
       // A package that breaks the pattern ends the lookup before the text searches.
       {"package that does not compile", "        1 com(a/.Main filter 2\r\n", "com(a", ""},
@@ -105,7 +105,7 @@ TEST(DumpLookup, Cases) {
 }
 
 TEST(MonkeyLookup, Cases) {
-  std::string monkey = fixtureText("monkey_launchers.txt");
+  std::string monkey = readFixture("monkey_launchers.txt");
   struct Case {
     const char* name;
     std::string output;

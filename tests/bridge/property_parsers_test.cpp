@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "bridge/adb_output.h"
-#include "fixture_text.h"
+#include "tests/support/files.h"
 
 namespace {
 
 TEST(BatteryParser, RecordedReport) {
   BatteryInfo info;
-  parseBatteryInfo(fixtureText("dumpsys_battery.txt"), info);
+  parseBatteryInfo(readFixture("dumpsys_battery.txt"), info);
   EXPECT_EQ(info.acPowered, "false");
   EXPECT_EQ(info.usbPowered, "true");
   EXPECT_EQ(info.wirelessPowered, "false");
@@ -61,7 +61,7 @@ TEST(BatteryParser, EveryMemberIsOverwrittenAndMissingKeysGiveEmptyText) {
 
 TEST(CpuInfoParser, RecordedCpuinfo) {
   CpuInfo info;
-  parseCpuInfo(fixtureText("proc_cpuinfo.txt"), info);
+  parseCpuInfo(readFixture("proc_cpuinfo.txt"), info);
   EXPECT_EQ(info.processor, "AArch64 Processor rev 4 (aarch64)");
   EXPECT_EQ(info.coreCount, "4");
   EXPECT_EQ(info.hardware, "Generic SoC 8953");
@@ -115,7 +115,7 @@ Row row(const ProcessRecord& r) { return {r.user, r.pid, r.ppid, r.vsize, r.rss,
 
 TEST(ProcessListParser, RecordedPs) {
   Array1<ProcessRecord> processes;
-  ASSERT_EQ(parseProcessList(fixtureText("ps.txt"), processes), 5);
+  ASSERT_EQ(parseProcessList(readFixture("ps.txt"), processes), 5);
   EXPECT_EQ(row(processes[1]), (Row{"root", "1", "0", "9876", "1234", "SyS_epoll_", "S", "/init"}));
   EXPECT_EQ(row(processes[4]),
             (Row{"u0_a57", "4321", "612", "1598764", "48212", "SyS_epoll_", "S", "com.example.notes"}));
@@ -201,7 +201,7 @@ TEST(SingleValueParsers, Cases) {
       {"size lone LF", parseScreenSize, "Physical size: 1080x1920\n", ""},
       {"density", parseScreenDensity, "Physical density: 480\r\n", "480"},
       {"density missing", parseScreenDensity, "Override density: 320\r\n", ""},
-      {"ip recorded", parseIpAddress, fixtureText("ifconfig_mask.txt"), "192.168.1.5"},
+      {"ip recorded", parseIpAddress, readFixture("ifconfig_mask.txt"), "192.168.1.5"},
       {"ip only on the first line", parseIpAddress, "          inet addr:127.0.0.1  Mask:255.0.0.0\r\n", ""},
       {"ip needs ten blanks", parseIpAddress,
        "x\r\n         inet addr:10.0.0.1  Mask:255.0.0.0\r\n"
