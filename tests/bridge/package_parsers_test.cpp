@@ -83,6 +83,12 @@ TEST(DumpLookup, Cases) {
       {"hash of 4 characters", launcherFilter("com.a", "5d1c", "8e3f1b7"), "com.a", ".MainActivity"},
       {"filter word of 11 characters", launcherFilter("com.a", "5d1c0a2", "8e3f1b70123"), "com.a",
        ".MainActivity"},
+      {"launcher category after another one",
+       "      android.intent.action.MAIN:\r\n        1c5a2b0 com.a/.Settings filter 6d7b329\r\n"
+       "          Action: \"android.intent.action.MAIN\"\r\n"
+       "          Category: \"android.intent.category.DEFAULT\"\r\n"
+       "          Category: \"android.intent.category.LAUNCHER\"\r\n",
+       "com.a", ".Settings"},
       {"hash of 4 characters, no MAIN heading",
        "        5d1c com.a/.Main filter 8e3f1b7\r\n          Action: \"android.intent.action.MAIN\"\r\n", "com.a",
        ".Main"},
@@ -123,7 +129,7 @@ TEST(MonkeyLookup, Cases) {
   for (const Case& c : cases) EXPECT_EQ(findLauncherActivityInMonkey(c.output, c.package), c.want) << c.name;
 }
 
-TEST(StartResult, Cases) {
+TEST(ActivityStartResult, Cases) {
   struct Case {
     const char* output;
     unsigned exitCode;
