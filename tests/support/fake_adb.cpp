@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "tools/fake_adb/command_line.h"
 #include "tools/fake_adb/file_io.h"
-#include "tools/fake_adb/owned_handle.h"
+#include "platform/owned_handle.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ int FakeAdb::killRunning() const {
   for (const FakeRun& run : runs()) {
     if (run.ended) continue;
     constexpr DWORD kAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
-    fakeadb::OwnedHandle process(OpenProcess(kAccess, FALSE, run.pid));
+    OwnedHandle process(OpenProcess(kAccess, FALSE, run.pid));
     if (!process.ok()) continue;
     if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
     if (fakeadb::programName(imagePath(process.get())) != run.program) continue;

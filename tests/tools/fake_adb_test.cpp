@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "bridge/process_runner.h"
-#include "tools/fake_adb/owned_handle.h"
+#include "platform/owned_handle.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class PipedChild {
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return;
     read_.reset(readEnd);
-    fakeadb::OwnedHandle writer(writeEnd);
+    OwnedHandle writer(writeEnd);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -67,7 +67,7 @@ class PipedChild {
   bool stillRunningAfter(DWORD ms) const { return WaitForSingleObject(process_.get(), ms) == WAIT_TIMEOUT; }
 
  private:
-  fakeadb::OwnedHandle read_, process_;
+  OwnedHandle read_, process_;
 };
 
 TEST(FakeAdb, RulesMatchInOrderByKindAndProgram) {

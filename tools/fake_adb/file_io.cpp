@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/text.h"
-#include "tools/fake_adb/owned_handle.h"
+#include "platform/owned_handle.h"
 
 namespace fakeadb {
 

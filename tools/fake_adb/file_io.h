@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/fake_adb/owned_handle.h"
+#include "platform/owned_handle.h"
 
 namespace fakeadb {
 

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-namespace fakeadb {
-
 class OwnedHandle {
  public:
   OwnedHandle() = default;
@@ -24,5 +22,3 @@ class OwnedHandle {
  private:
   HANDLE h_ = nullptr;
 };
-
-}  // namespace fakeadb
