@@ -1,0 +1,36 @@
+// A global memory block with an ole32 stream over it: pictures are decoded
+// from bytes and encoded to bytes through it. The block and the stream belong
+// to the object and are released with it.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include "platform/bytes.h"
+
+class MemoryStream {
+ public:
+  MemoryStream() = default;
+  virtual ~MemoryStream();  // destroyMemoryStream
+  MemoryStream(const MemoryStream&) = delete;  // one owner per block and stream
+  MemoryStream& operator=(const MemoryStream&) = delete;
+
+  // A fixed block holding a copy of `bytes`, and a stream over it positioned at
+  // its start. Whatever was held before is released first. Null on failure.
+  virtual IStream* createStream(const Bytes& bytes);
+  // An empty block that the stream grows while it is written.
+  virtual IStream* createStream();
+  virtual void releaseMemory();
+  virtual IStream* getStream();
+  // The bytes the stream holds.
+  virtual int getSize();
+  virtual Bytes getBytes();
+
+  void destroyMemoryStream() { releaseMemory(); }
+
+ private:
+  HGLOBAL memoryHandle = nullptr;
+  IStream* stream = nullptr;
+  // Set when the stream frees the block itself on release.
+  bool streamFreesMemory = false;
+};
