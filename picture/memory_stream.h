@@ -29,6 +29,9 @@ class MemoryStream {
   void destroyMemoryStream() { releaseMemory(); }
 
  private:
+  // The block as the stream now has it (growing may move a block).
+  HGLOBAL currentBlock();
+
   HGLOBAL memoryHandle = nullptr;
   IStream* stream = nullptr;
   // Set when the stream frees the block itself on release.

@@ -13,7 +13,7 @@ sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(cmake ninja-build dpkg-dev nasm googletest g++-mingw-w64-i686-posix
           libz-mingw-w64-dev wine wine32:i386 xvfb xauth fonts-wqy-microhei
-          x11-apps imagemagick)
+          x11-apps imagemagick locales)
 
 need_apt=0
 dpkg --print-foreign-architectures | grep -qx i386 || need_apt=1
@@ -36,6 +36,13 @@ if [ "$need_apt" = 1 ]; then
   fi
   sudo_ apt-get update -qq
   sudo_ apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+fi
+
+# Wine names files on the host in the charset of the Unix locale: without a
+# real zh_CN.UTF-8 locale a path holding Chinese characters cannot be made or opened.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  echo "setup: generating the zh_CN.UTF-8 locale"
+  sudo_ localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
 mkdir -p "$deps/src" "$prefix"
