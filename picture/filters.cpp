@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int white = 0xFFFFFF;
-constexpr int black = 0;
+using pixel_rules::black;
+using pixel_rules::white;
 
 int greyColour(int grey) { return BitmapImage::rgb(grey, grey, grey); }
 

@@ -5,6 +5,9 @@
 
 namespace pixel_rules {
 
+constexpr int white = 0xFFFFFF;
+constexpr int black = 0;
+
 // A grey level worked out in doubles becomes an integer by truncation; a value
 // that is not a number counts as 0 and one beyond the integer range is held at
 // its nearest end, so that odd weights never reach an undefined conversion.

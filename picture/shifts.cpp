@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int white = 0xFFFFFF;
+using pixel_rules::white;
 
 // Distances may be anything an int holds: places are worked out in 64 bits
 // and a place beyond the picture is simply not written.

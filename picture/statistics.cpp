@@ -1,19 +1,20 @@
 // Colour statistics, the binarising transforms, the 3 x 3 median and the
 // integer sorting they rest on.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "bridge/common_routines.h"
 #include "picture/bitmap_image.h"
+#include "picture/pixel_rules.h"
 #include "picture/pixel_transform.h"
-#include "picture/sorting.h"
 #include "platform/random.h"
 
 namespace {
 
-constexpr int white = 0xFFFFFF;
-constexpr int black = 0;
+using pixel_rules::black;
+using pixel_rules::white;
 
 // An iterative quicksort with a random pivot. `before(a, b)` is the order
 // asked for (a < b ascending). Positions are 1-based, as the segments on the
@@ -75,6 +76,17 @@ void sortSegments(int* values, int count, Before before) {
   }
 }
 
+// Sorts values[0 .. count - 1] in place; seeds the process-wide random
+// generator with 31 first whenever count is at least 1.
+void sortInts(int* values, int count, bool ascending) {
+  if (count < 1) return;
+  seedRandom(31u);
+  if (ascending)
+    sortSegments(values, count, [](int a, int b) { return a < b; });
+  else
+    sortSegments(values, count, [](int a, int b) { return a > b; });
+}
+
 // Channel averages over the visited pixels, divided by the full pixel count.
 template <class Pixels>
 void channelAverages(const Pixels& in, int& red, int& green, int& blue) {
@@ -103,6 +115,22 @@ void fillWindow(const Pixels& in, int x, int y, std::array<int, 9>& window) {
     for (int dy = -1; dy <= 1; ++dy) window[k++] = in.at(x + dx, y + dy);
 }
 
+// Sorting each 3 x 3 window with the shared quicksort would reseed the
+// process-wide generator and draw from it millions of times on a phone-sized
+// picture. The sorted window does not depend on the pivots drawn, so the
+// windows are sorted directly; afterwards the generator is left exactly where
+// the per-window quicksorts would leave it (every quicksort starts from seed
+// 31, so only the last one counts) by quicksorting the last window again.
+void sortWindow(std::array<int, 9>& window) { std::sort(window.begin(), window.end()); }
+
+template <class Pixels>
+void settleGeneratorAfterWindows(const Pixels& in, int sortsPerWindow) {
+  if (in.width() < 2 || in.height() < 2) return;
+  std::array<int, 9> window{};
+  fillWindow(in, in.width() - 1, in.height() - 1, window);
+  for (int i = 0; i < sortsPerWindow; ++i) sortInts(window.data(), 9, true);
+}
+
 bool allChannelsAtMost(int colour, int limit) {
   int r, g, b;
   splitColor(colour, r, g, b);
@@ -117,14 +145,6 @@ bool allChannelsAbove(int colour, int limit) {
 
 }  // namespace
 
-void sortInts(int* values, int count, bool ascending) {
-  if (count < 1) return;
-  seedRandom(31u);
-  if (ascending)
-    sortSegments(values, count, [](int a, int b) { return a < b; });
-  else
-    sortSegments(values, count, [](int a, int b) { return a > b; });
-}
 
 int BitmapImage::averageColor(int& red, int& green, int& blue) {
   readPixels(*this, [&](const auto& in) { channelAverages(in, red, green, blue); });
@@ -149,13 +169,15 @@ Bytes BitmapImage::thresholdLocalMidrange() {
     std::array<int, 9> window{};
     forEachInner(in.width() - 1, in.height() - 1, [&](int x, int y) {
       fillWindow(in, x, y, window);
-      sortInts(window.data(), 9, true);
+      sortWindow(window);
       int highest = window[8];
-      sortInts(window.data(), 9, true);
       int lowest = window[0];
+      // The median, not the centre pixel, against the midrange.
       std::int64_t mid = (static_cast<std::int64_t>(highest) + lowest) / 2;
       out.put(x, y, window[4] >= mid ? white : black);
     });
+    // The maximum and the minimum were each taken after a sort of their own.
+    settleGeneratorAfterWindows(in, 2);
   });
 }
 
@@ -176,12 +198,15 @@ Bytes BitmapImage::thresholdGlobalMidrange() {
 }
 
 Bytes BitmapImage::medianFilter() {
-  std::array<int, 9> window{};
-  return transformPixels(SameSize{}, writeEachInner([&window](const auto& in, int x, int y) {
-                           fillWindow(in, x, y, window);
-                           sortInts(window.data(), 9, true);
-                           return window[4];
-                         }));
+  return transformPixels(SameSize{}, [](const auto& in, auto& out) {
+    std::array<int, 9> window{};
+    forEachInner(in.width() - 1, in.height() - 1, [&](int x, int y) {
+      fillWindow(in, x, y, window);
+      sortWindow(window);
+      out.put(x, y, window[4]);
+    });
+    settleGeneratorAfterWindows(in, 1);
+  });
 }
 
 Bytes BitmapImage::threshold127() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "picture/bitmap_image.h"
+#include "platform/random.h"
 #include "transforms_support.h"
 
 using namespace transforms_test;
@@ -44,6 +45,17 @@ const Grid channelSource = {
     {grey(2), rgb(2, 2, 1), white, black, rgb(0, 255, 0)},
     {grey(200), grey(30), rgb(130, 140, 150), grey(255), grey(2)},
 };
+
+// Twelve different colours, 4 x 3.
+Grid sourceForWindows() {
+  Grid g;
+  for (int y = 0; y < 3; ++y) {
+    std::vector<int> row;
+    for (int x = 0; x < 4; ++x) row.push_back(rgb(40 * x + 3, 70 * y + 5, (x * 5 + y * 13) % 256));
+    g.push_back(row);
+  }
+  return g;
+}
 
 }  // namespace
 
@@ -190,4 +202,31 @@ TEST(TransformStatistics, SecondTransformHasNoEncoder) {
   EXPECT_TRUE(picture.heldEncodedBytes().empty());
   // The picture itself was still turned over.
   EXPECT_EQ(readGrid(picture), (Grid{{_, _, _, _, _}, {_, W, B, B, B}, {_, W, B, W, B}, {_, W, B, B, W}}));
+}
+
+TEST(TransformStatistics, WindowSortsLeaveTheGeneratorAsTheirQuicksorts) {
+  // Each window is quicksorted from seed 31, so the last window decides where
+  // the shared generator ends: the bottom-right one, column by column, with
+  // black outside.
+  const Grid source = sourceForWindows();
+  Array1<int> lastWindow;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) {
+      int x = 3 + dx, y = 2 + dy;
+      lastWindow.append(x < 4 && y < 3 ? source[static_cast<size_t>(y)][static_cast<size_t>(x)] : 0);
+    }
+  for (int sorts : {1, 2}) {
+    SCOPED_TRACE(sorts);
+    BitmapImage picture;
+    loadGrid(picture, source);
+    seedRandom(99u);
+    if (sorts == 1)
+      picture.medianFilter();
+    else
+      picture.thresholdLocalMidrange();
+    int afterTransform = randomBetween(1, 1000000000);
+    Array1<int> window = lastWindow;
+    for (int i = 0; i < sorts; ++i) BitmapImage::quickSort(window);
+    EXPECT_EQ(randomBetween(1, 1000000000), afterTransform);
+  }
 }
