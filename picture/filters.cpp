@@ -86,7 +86,9 @@ using Transform = Bytes (BitmapImage::*)();
 // Runs `first` on the picture and `second` on a picture decoded from the
 // bytes that came out, so that the second step still has the original file
 // format to encode into (an in-memory result has none). The picture ends with
-// no picture of its own; returns the intermediate's format for the hand-over.
+// no picture of its own; returns the intermediate's format, in which the
+// hand-over encodes the final picture again into the bytes the second step
+// returned.
 std::string chainThroughBytes(BitmapImage& picture, BitmapImage& intermediate, Transform first, Transform second) {
   intermediate.loadFromBytes((picture.*first)());
   std::string format = intermediate.getRawFormat();
