@@ -4,23 +4,10 @@
 
 #include <vector>
 
+#include "platform/owned_handle.h"
 #include "platform/text.h"
 
 namespace {
-
-// Closes a handle when it goes out of scope.
-struct ScopedHandle {
-  HANDLE h = nullptr;
-  ScopedHandle() = default;
-  explicit ScopedHandle(HANDLE handle) : h(handle) {}
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ~ScopedHandle() { close(); }
-  void close() {
-    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    h = nullptr;
-  }
-};
 
 std::string currentDirectory() {
   DWORD n = GetCurrentDirectoryA(0, nullptr);
@@ -41,7 +28,7 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return false;
-  ScopedHandle reader(readEnd), writer(writeEnd);
+  OwnedHandle reader(readEnd), writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOEXA si{};
@@ -73,9 +60,9 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
                                 TRUE, haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
                                 dir.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi);
   if (haveList) DeleteProcThreadAttributeList(attrs);
-  writer.close();  // only the child holds the write end now
+  writer.reset();  // only the child holds the write end now
   if (!started) return false;
-  ScopedHandle process(pi.hProcess), thread(pi.hThread);
+  OwnedHandle process(pi.hProcess), thread(pi.hThread);
 
   std::string output;
   char chunk[2048];
@@ -88,9 +75,9 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   if (exitCode) *exitCode = code;
-  process.close();
-  thread.close();
-  reader.close();
+  process.reset();
+  thread.reset();
+  reader.reset();
 
   if (code != 0) {
     if (errorText) *errorText = text::upToZero(output);

@@ -1,0 +1,64 @@
+// The rules a test gives the fake adb, and their file form in the script
+// folder. The test helper writes the file whenever a rule is added; the fake
+// reads it afresh on every run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fakeadb {
+
+enum class MatchKind { exact, prefix, regex };
+
+// Which runs a rule (or a question about the log) is about.
+struct ArgsMatch {
+  MatchKind kind = MatchKind::exact;
+  std::string pattern;
+  std::string program;  // "" = any; else the lower-case program name, e.g. "netstat"
+};
+
+// A regex is searched anywhere in the whole argument text (anchor it with ^ and $).
+// An invalid regex matches nothing.
+bool matches(const ArgsMatch& match, std::string_view program, std::string_view args);
+
+struct Chunk {
+  int delayMs = 0;
+  std::string bytes;
+};
+
+// What one run does, in this order: wait for the gate file, wait delayMs,
+// write the file, print out, then outFile's bytes, then the chunks; then
+// either sleep until killed or exit with exitCode.
+struct ReplyPlan {
+  std::string out;
+  std::string outFile;
+  std::vector<Chunk> chunks;
+  std::uint32_t exitCode = 0;
+  int delayMs = 0;
+  std::string gate;
+  bool hang = false;
+  bool writes = false;
+  bool writeToLastWord = false;  // else to writePath
+  std::string writePath;
+  std::string writeBytes;
+};
+
+struct ScriptRule {
+  ArgsMatch match;
+  std::vector<ReplyPlan> replies;  // run n uses reply n; the last one repeats
+};
+
+// Run numbers count from 1. A rule without replies answers with an empty reply.
+const ReplyPlan& replyForRun(const ScriptRule& rule, int runNumber);
+
+// The index of the first rule that matches, or -1.
+int findRule(const std::vector<ScriptRule>& rules, std::string_view program, std::string_view args);
+
+std::string formatScript(const std::vector<ScriptRule>& rules);
+// nullopt for a malformed script; `badLine` then holds its 1-based line number.
+std::optional<std::vector<ScriptRule>> parseScript(std::string_view text, int* badLine = nullptr);
+
+}  // namespace fakeadb
