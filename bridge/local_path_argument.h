@@ -5,5 +5,5 @@
 #include <string_view>
 
 // The path in double quotes when it holds a blank (so that it stays one
-// argument), otherwise unchanged.
+// argument), otherwise, or when it is quoted already, unchanged.
 std::string localPathArgument(std::string_view path);

@@ -4,23 +4,14 @@
 
 #include <vector>
 
+#include "platform/owned_handle.h"
 #include "platform/text.h"
 
 namespace {
 
-// Closes a handle when it goes out of scope.
-struct ScopedHandle {
-  HANDLE h = nullptr;
-  ScopedHandle() = default;
-  explicit ScopedHandle(HANDLE handle) : h(handle) {}
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ~ScopedHandle() { close(); }
-  void close() {
-    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    h = nullptr;
-  }
-};
+// Large reads: a screenshot of several megabytes arrives in far fewer system
+// calls than with small ones, which under Wine is measurably faster.
+constexpr DWORD kReadSize = 64 * 1024;
 
 std::string currentDirectory() {
   DWORD n = GetCurrentDirectoryA(0, nullptr);
@@ -39,7 +30,7 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return false;
-  ScopedHandle reader(readEnd), writer(writeEnd);
+  OwnedHandle reader(readEnd), writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
   std::string dir = currentDirectory();
@@ -47,24 +38,24 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   PROCESS_INFORMATION pi{};
   bool started = startHiddenChild(commandLine, writeEnd, program, dir.empty() ? nullptr : dir.c_str(),
                                   startup, pi);
-  writer.close();  // only the child holds the write end now
+  writer.reset();  // only the child holds the write end now
   if (!started) return false;
-  ScopedHandle process(pi.hProcess), thread(pi.hThread);
+  OwnedHandle process(pi.hProcess), thread(pi.hThread);
 
   std::string output;
-  char chunk[2048];
+  std::vector<char> chunk(kReadSize);
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr)) break;
-    output.append(chunk, got);
+    if (!ReadFile(readEnd, chunk.data(), kReadSize, &got, nullptr)) break;
+    output.append(chunk.data(), got);
   }
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   if (exitCode) *exitCode = code;
-  process.close();
-  thread.close();
-  reader.close();
+  process.reset();
+  thread.reset();
+  reader.reset();
 
   if (code != 0) {
     if (errorText) *errorText = text::upToZero(output);

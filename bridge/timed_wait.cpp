@@ -4,17 +4,9 @@
 
 #include <limits>
 
-namespace {
+#include "platform/owned_handle.h"
 
-struct ScopedTimer {
-  HANDLE h;
-  explicit ScopedTimer(HANDLE handle) : h(handle) {}
-  ScopedTimer(const ScopedTimer&) = delete;
-  ScopedTimer& operator=(const ScopedTimer&) = delete;
-  ~ScopedTimer() {
-    if (h) CloseHandle(h);
-  }
-};
+namespace {
 
 // Dispatches every message waiting in the calling thread's queue. A quit
 // request belongs to the thread's own message loop: it is taken out (so the
@@ -79,22 +71,23 @@ std::int64_t delayDueTime(int amount, int unit) {
 
 void delay(int amount, int unit) {
   std::int64_t dueTime = delayDueTime(amount, unit);
-  ScopedTimer timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
+  OwnedHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
+  HANDLE timerHandle = timer.get();
   LARGE_INTEGER due;
   due.QuadPart = dueTime;
   WPARAM quitCode = 0;
   bool quit = false;
-  if (!timer.h || !SetWaitableTimer(timer.h, &due, 0, nullptr, nullptr, FALSE)) {
+  if (!timer.ok() || !SetWaitableTimer(timerHandle, &due, 0, nullptr, nullptr, FALSE)) {
     quit = waitByTickCount(dueTime, quitCode);
   } else {
     for (;;) {
       // Input already in the queue wakes the wait too, so nothing that arrived
       // just before it is left lying until the timer is due.
-      DWORD r = MsgWaitForMultipleObjectsEx(1, &timer.h, INFINITE, kWakeMask, MWMO_INPUTAVAILABLE);
+      DWORD r = MsgWaitForMultipleObjectsEx(1, &timerHandle, INFINITE, kWakeMask, MWMO_INPUTAVAILABLE);
       if (r == WAIT_OBJECT_0 + 1) {
         if (!dispatchPendingMessages(quitCode)) continue;
         quit = true;
-        WaitForSingleObject(timer.h, INFINITE);
+        WaitForSingleObject(timerHandle, INFINITE);
       }
       // Otherwise the timer is due, or the wait failed and would fail again at once.
       break;

@@ -152,6 +152,13 @@ class BitmapImage {
   Bytes takePictureOf(BitmapImage& result, std::string_view rawFormat);
   // encodedBytes := saveToBytes(rawFormat); returns a copy.
   Bytes storeEncoded(std::string_view rawFormat);
+  // The whole protocol, written out in picture/pixel_transform.h: a result
+  // blank of blankSize(w, h), filled by draw(result) or pixel by pixel by
+  // loops(in, out), then takePictureOf.
+  template <class BlankSize, class Draw>
+  Bytes transformByDrawing(BlankSize blankSize, Draw draw);
+  template <class BlankSize, class Loops>
+  Bytes transformPixels(BlankSize blankSize, Loops loops);
 
  private:
   void replaceHbitmap(Argb background);

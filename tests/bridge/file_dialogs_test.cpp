@@ -8,32 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace {
 
-// A fresh folder under the temporary folder, removed with what it holds.
-struct TempFolder {
-  std::string path;
-  explicit TempFolder(const char* tag) {
-    char base[MAX_PATH];
-    GetTempPathA(sizeof base, base);
-    path = std::string(base) + "dlg_" + tag + "_" + std::to_string(GetCurrentProcessId()) + "_" +
-           std::to_string(GetTickCount());
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  std::string sub(const char* name) const {
-    std::string p = path + "\\" + name;
-    CreateDirectoryA(p.c_str(), nullptr);
-    return p;
-  }
-  ~TempFolder() {
-    std::string from = path + '\0';
-    SHFILEOPSTRUCTA op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationA(&op);
-  }
-};
+// A new folder inside the temporary one.
+std::string folderIn(const TempDir& temp, const char* name) {
+  std::string path = temp.file(name);
+  CreateDirectoryA(path.c_str(), nullptr);
+  return path;
+}
 
 std::string currentDirectory() {
   char dir[MAX_PATH];
@@ -116,11 +100,6 @@ class DialogDriver {
   DialogView view_;
 };
 
-void touch(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  CloseHandle(f);
-}
-
 TEST(FileDialogs, FilterTextBecomesZeroSeparatedFields) {
   struct Case {
     std::string filter, want;
@@ -136,9 +115,9 @@ TEST(FileDialogs, FilterTextBecomesZeroSeparatedFields) {
 
 TEST(FileDialogs, OpenGivesTheChosenPathAndRestoresTheCurrentDirectory) {
   KeepDirectory keep;
-  TempFolder temp("open");
-  std::string home = temp.sub("home"), other = temp.sub("other");
-  touch(other + "\\pick.apk");
+  TempDir temp("open");
+  std::string home = folderIn(temp, "home"), other = folderIn(temp, "other");
+  writeFileBytes(other + "\\pick.apk", "");
   ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
 
   DialogDriver driver("pick.apk");
@@ -154,15 +133,15 @@ TEST(FileDialogs, OpenGivesTheChosenPathAndRestoresTheCurrentDirectory) {
 
 TEST(FileDialogs, OpenWithDefaultsStartsInTheCurrentDirectory) {
   KeepDirectory keep;
-  TempFolder temp("defaults");
-  touch(temp.path + "\\here.txt");
-  ASSERT_TRUE(SetCurrentDirectoryA(temp.path.c_str()));
+  TempDir temp("defaults");
+  writeFileBytes(temp.file("here.txt"), "");
+  ASSERT_TRUE(SetCurrentDirectoryA(temp.path().c_str()));
 
   DialogDriver driver("here.txt");
   std::string chosen = openFileDialog();
   DialogView seen = driver.finish();
   ASSERT_TRUE(driver.found());
-  EXPECT_EQ(chosen, temp.path + "\\here.txt");
+  EXPECT_EQ(chosen, temp.file("here.txt"));
   EXPECT_EQ(seen.title, "打开文件");
   std::vector<std::string> items = {"所有文件(*.*)"};
   EXPECT_EQ(seen.filterItems, items);
@@ -170,8 +149,8 @@ TEST(FileDialogs, OpenWithDefaultsStartsInTheCurrentDirectory) {
 
 TEST(FileDialogs, SaveGivesTheEnteredPathAndPreselectsTheFilter) {
   KeepDirectory keep;
-  TempFolder temp("save");
-  std::string home = temp.sub("home"), other = temp.sub("other");
+  TempDir temp("save");
+  std::string home = folderIn(temp, "home"), other = folderIn(temp, "other");
   ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
 
   DialogDriver driver("saved.png");
@@ -193,9 +172,9 @@ TEST(FileDialogs, SaveGivesTheEnteredPathAndPreselectsTheFilter) {
 
 TEST(FileDialogs, KeepCurrentDirLeavesWhereTheDialogWent) {
   KeepDirectory keep;
-  TempFolder temp("keep");
-  std::string home = temp.sub("home"), other = temp.sub("other");
-  touch(other + "\\x.txt");
+  TempDir temp("keep");
+  std::string home = folderIn(temp, "home"), other = folderIn(temp, "other");
+  writeFileBytes(other + "\\x.txt", "");
   ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
 
   DialogDriver driver("x.txt");

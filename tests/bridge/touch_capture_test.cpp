@@ -2,8 +2,15 @@
 
 #include "bridge/adb_client.h"
 
+#include <algorithm>
+#include <vector>
+
 struct AdbClientInternals {
   static std::int64_t hexToInt64(std::string_view text) { return AdbClient::hexToInt64(text); }
+  // The handles a touch capture keeps open: the pipe's read end and the child's.
+  static std::vector<HANDLE> captureHandles(const AdbClient& adb) {
+    return {adb.geteventPipeRead, adb.geteventProcess.hProcess, adb.geteventProcess.hThread};
+  }
 };
 
 namespace {
@@ -31,6 +38,99 @@ TEST(TouchCapture, ReadingWithoutACaptureFindsNothing) {
   EXPECT_FALSE(adb.readTouchPoint(point));
   EXPECT_EQ(point.x, 7);
   EXPECT_EQ(point.y, 9);
+}
+
+}  // namespace
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "tests/support/fake_adb.h"
+
+namespace {
+
+const char* const kGetevent = "-s SER shell getevent";
+
+std::string line(const char* event) { return std::string("/dev/input/event2: ") + event + "\r\n"; }
+
+DeviceRecord touchDevice(int online = 1) {
+  DeviceRecord d;
+  d.online = online;
+  d.serial = "SER";
+  return d;
+}
+
+TEST(TouchCapture, ReadsTheFirstPositionPairOfEachChunk) {
+  struct Chunk {
+    int delayMs;  // after the one before; long enough for each to be a read of its own
+    std::string bytes;
+  };
+  using Reads = std::vector<std::optional<TouchPoint>>;
+  struct Case {
+    const char* name;
+    std::vector<Chunk> chunks;
+    Reads want;
+  } cases[] = {
+      {"one touch",
+       {{0, line("0003 0035 000001a4") + line("0003 0036 00000320")}},
+       {TouchPoint{420, 800}}},
+      {"X without its 0035 0000 mark",
+       {{0, line("0003 0035 00010000") + line("0003 0036 00000320")}},
+       {std::nullopt}},
+      {"X and Y in two reads",
+       {{0, line("0003 0039 00000001") + line("0003 0035 000001a4")},
+        {1000, line("0003 0036 00000320") + line("0000 0000 00000000")},
+        {1000, line("0003 0035 00000010") + line("0003 0036 00000020")}},
+       {std::nullopt, std::nullopt, TouchPoint{16, 32}}},
+      {"two touches",
+       {{0, line("0003 0035 00000064") + line("0003 0030 00000005") + line("0003 0036 000000c8") +
+                line("0003 0035 00000190") + line("0003 0036 000001f4")}},
+       {TouchPoint{100, 200}}},
+      {"child ended", {{0, ""}}, {std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAdb fake;
+    Reply reply;
+    for (const Chunk& chunk : c.chunks) reply.chunk(chunk.delayMs, chunk.bytes);
+    fake.on(kGetevent, reply);
+    AdbClient adb;
+    ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
+    EXPECT_NE(adb.startGetevent(touchDevice()), 0);
+    for (const std::optional<TouchPoint>& want : c.want) {
+      TouchPoint point{-1, -1};
+      EXPECT_EQ(adb.readTouchPoint(point), want.has_value());
+      TouchPoint expected = want.value_or(TouchPoint{-1, -1});
+      EXPECT_EQ(point.x, expected.x);
+      EXPECT_EQ(point.y, expected.y);
+    }
+    EXPECT_EQ(fake.runCount(kGetevent), 1);
+  }
+}
+
+TEST(TouchCapture, StartsForAnOfflineRecordAndReleasesAnEarlierCapture) {
+  FakeAdb fake;
+  fake.on(kGetevent, Reply().hang());
+  AdbClient adb;
+  ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
+  EXPECT_NE(adb.startGetevent(touchDevice(0)), 0);
+  ASSERT_TRUE(fake.waitForRun(kGetevent, 10000));
+
+  // Each handle of the earlier capture is closed, or reused by the new one.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<HANDLE> earlier = AdbClientInternals::captureHandles(adb);
+    EXPECT_NE(adb.startGetevent(touchDevice(0)), 0);
+    std::vector<HANDLE> now = AdbClientInternals::captureHandles(adb);
+    for (HANDLE h : earlier) {
+      DWORD flags = 0;
+      bool open = GetHandleInformation(h, &flags);
+      bool reused = std::find(now.begin(), now.end(), h) != now.end();
+      EXPECT_TRUE(!open || reused) << "handle " << h << " of the earlier capture is still open";
+    }
+  }
+  EXPECT_TRUE(fake.waitForRun(kGetevent, 10000, 4));
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ TEST(ByteBuffer, ReplaceAllNeverRescansReplacedBytes) {
       {"a\r\nb\r\n\r\n", "\r\n", "\n", "a\nb\n\n", 3},
       {"aaa", "a", "aa", "aaaaaa", 3},
       {"abcabc", "bc", "", "aa", 2},
+      {"aaaaa", "aa", "b", "bba", 2},
+      {"\r\n\r\n\n", "\r\n", "\n", "\n\n\n", 2},
+      {"x\r\r\r\r\n", "\r\r\n", "\n", "x\r\r\n", 1},
       {"none", "\r\n", "\n", "none", 0},
       {"", "a", "b", "", 0},
   };

@@ -6,26 +6,17 @@
 
 #include "platform/regex.h"
 #include "platform/text.h"
+#include "tools/fake_adb/command_line.h"
 #include "tools/fake_adb/file_io.h"
+#include "platform/owned_handle.h"
 
 namespace {
 
 constexpr const char* kScriptVariable = "FAKE_ADB_SCRIPT";
 
-// Closes a handle when it goes out of scope.
-struct OwnedHandle {
-  HANDLE h;
-  explicit OwnedHandle(HANDLE handle) : h(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() {
-    if (h) CloseHandle(h);
-  }
-};
-
 std::string fakeProgram(const char* name) { return programFolder() + "\\fake\\" + name; }
 
-// The image path of a live process, so that a reused process id is never mistaken for a fake run.
+// The image path of a live process, so that a reused process id is not taken for a fake run.
 std::string imagePath(HANDLE process) {
   char path[MAX_PATH * 2];
   DWORD n = sizeof path;
@@ -37,84 +28,84 @@ std::string imagePath(HANDLE process) {
 
 Match Match::exact(std::string_view args) {
   Match m;
-  m.spec_ = {fakeadb::MatchKind::exact, std::string(args), ""};
+  m.data_ = {fakeadb::MatchKind::exact, std::string(args), ""};
   return m;
 }
 
 Match Match::prefix(std::string_view args) {
   Match m;
-  m.spec_ = {fakeadb::MatchKind::prefix, std::string(args), ""};
+  m.data_ = {fakeadb::MatchKind::prefix, std::string(args), ""};
   return m;
 }
 
 Match Match::regex(std::string_view pattern) {
   if (!Regex(pattern).valid()) ADD_FAILURE() << "invalid pattern: " << pattern;
   Match m;
-  m.spec_ = {fakeadb::MatchKind::regex, std::string(pattern), ""};
+  m.data_ = {fakeadb::MatchKind::regex, std::string(pattern), ""};
   return m;
 }
 
 Match Match::forProgram(std::string_view program) const {
   Match m = *this;
-  m.spec_.program = std::string(program);
+  m.data_.program = std::string(program);
   return m;
 }
 
 bool Match::matches(const fakeadb::LogRun& run) const {
-  return fakeadb::matches(spec_, run.program, run.args);
+  return fakeadb::matches(data_, run.program, run.args);
 }
 
 Reply& Reply::out(std::string_view bytes) {
-  spec_.out += bytes;
+  data_.out += bytes;
   return *this;
 }
 
 Reply& Reply::outFile(const std::string& path) {
-  spec_.outFile = path;
+  data_.outFile = path;
   return *this;
 }
 
 Reply& Reply::exit(std::uint32_t code) {
-  spec_.exitCode = code;
+  data_.exitCode = code;
   return *this;
 }
 
 Reply& Reply::delay(int ms) {
-  spec_.delayMs = ms;
+  data_.delayMs = ms;
   return *this;
 }
 
 Reply& Reply::chunk(int delayMs, std::string_view bytes) {
-  spec_.chunks.push_back({delayMs, std::string(bytes)});
+  data_.chunks.push_back({delayMs, std::string(bytes)});
   return *this;
 }
 
 Reply& Reply::gate(const std::string& path) {
-  spec_.gate = path;
+  data_.gate = path;
   return *this;
 }
 
 Reply& Reply::hang() {
-  spec_.hang = true;
+  data_.hang = true;
   return *this;
 }
 
 Reply& Reply::writeFile(const std::string& path, std::string_view bytes) {
-  spec_.writes = true;
-  spec_.writeToLastWord = false;
-  spec_.writePath = path;
-  spec_.writeBytes = std::string(bytes);
+  data_.writes = true;
+  data_.writeToLastWord = false;
+  data_.writePath = path;
+  data_.writeBytes = std::string(bytes);
   return *this;
 }
 
 Reply& Reply::writeFile(LastWordTag, std::string_view bytes) {
   writeFile(std::string(), bytes);
-  spec_.writeToLastWord = true;
+  data_.writeToLastWord = true;
   return *this;
 }
 
 FakeAdb::Rule& FakeAdb::Rule::reply(const Reply& r) {
-  fake_->rules_[index_].replies.push_back(r.spec());
+  fake_->rules_[index_].replies.push_back(r.data());
   fake_->writeScript();
   return *this;
 }
@@ -130,13 +121,20 @@ FakeAdb::~FakeAdb() {
 }
 
 FakeAdb::Rule FakeAdb::on(const Match& match) {
-  rules_.push_back({match.spec(), {}});
+  rules_.push_back({match.data(), {}});
   writeScript();
   return Rule(*this, rules_.size() - 1);
 }
 
 std::string FakeAdb::programPath() { return fakeProgram("adb.exe"); }
 std::string FakeAdb::netstatPath() { return fakeProgram("netstat.exe"); }
+
+std::string FakeAdb::copyProgramInto(const std::string& folder, std::string_view name) {
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string copy = folder + "\\" + std::string(name);
+  if (!CopyFileA(programPath().c_str(), copy.c_str(), FALSE)) ADD_FAILURE() << "cannot copy the fake adb to " << copy;
+  return copy;
+}
 
 void FakeAdb::writeScript() {
   fakeadb::FolderLock lock(dir_.path());
@@ -177,17 +175,16 @@ bool FakeAdb::waitForRun(const Match& match, int timeoutMs, int count) const {
 }
 
 int FakeAdb::killRunning() const {
-  std::string fakeFolder = text::toLowerAscii(programFolder() + "\\fake\\");
   int killed = 0;
   for (const FakeRun& run : runs()) {
     if (run.ended) continue;
-    OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
-                                    FALSE, run.pid));
-    if (!process.h) continue;
-    if (WaitForSingleObject(process.h, 0) != WAIT_TIMEOUT) continue;
-    if (text::toLowerAscii(imagePath(process.h)).rfind(fakeFolder, 0) != 0) continue;
-    if (TerminateProcess(process.h, 1)) {
-      WaitForSingleObject(process.h, 5000);
+    constexpr DWORD kAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+    OwnedHandle process(OpenProcess(kAccess, FALSE, run.pid));
+    if (!process.ok()) continue;
+    if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
+    if (fakeadb::programName(imagePath(process.get())) != run.program) continue;
+    if (TerminateProcess(process.get(), 1)) {
+      WaitForSingleObject(process.get(), 5000);
       ++killed;
     }
   }

@@ -19,6 +19,9 @@
 // "fake adb: no rule for: <args>", exits with 1 and is marked unscripted.
 // Output bytes are written exactly as given: recorded adb output ends its
 // lines with CR LF. Use std::string or ""sv literals for bytes with zeros.
+// A run that hangs (or waits on a gate never opened) keeps its caller's read
+// loop waiting: end it from another thread with killRunning(), after
+// waitForRun() has seen it start.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +49,11 @@ class Match {
   Match forProgram(std::string_view program) const;
 
   bool matches(const fakeadb::LogRun& run) const;
-  const fakeadb::MatchSpec& spec() const { return spec_; }
+  const fakeadb::ArgsMatch& data() const { return data_; }
 
  private:
   Match() = default;
-  fakeadb::MatchSpec spec_;
+  fakeadb::ArgsMatch data_;
 };
 
 // Stands for the last word of the arguments; see FakeAdb::lastWord.
@@ -72,10 +75,10 @@ class Reply {
   // The destination is the last word of the arguments (as in "pull SRC DEST").
   Reply& writeFile(LastWordTag, std::string_view bytes);
 
-  const fakeadb::ReplySpec& spec() const { return spec_; }
+  const fakeadb::ReplyPlan& data() const { return data_; }
 
  private:
-  fakeadb::ReplySpec spec_;
+  fakeadb::ReplyPlan data_;
 };
 
 using FakeRun = fakeadb::LogRun;
@@ -112,6 +115,10 @@ class FakeAdb {
   // Full Windows paths of the fake programs next to the test program.
   static std::string programPath();
   static std::string netstatPath();
+  // Copies the fake adb to folder\name (making the folder), for code that
+  // starts adb by a relative path such as .\adbTool\adb.exe; returns the
+  // copy's full path. The copy answers to the base name of `name`.
+  static std::string copyProgramInto(const std::string& folder, std::string_view name = "adb.exe");
 
   // The script folder, and a path inside it (for gate files and the like).
   const std::string& folder() const { return dir_.path(); }
@@ -132,5 +139,5 @@ class FakeAdb {
   void writeScript();
 
   TempDir dir_;
-  std::vector<fakeadb::RuleSpec> rules_;
+  std::vector<fakeadb::ScriptRule> rules_;
 };

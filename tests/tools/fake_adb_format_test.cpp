@@ -47,7 +47,7 @@ TEST(FakeAdbFormat, ProgramNameAndLastWord) {
 }
 
 TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
-  ReplySpec full;
+  ReplyPlan full;
   full.out = "a\r\n\0b"s;
   full.outFile = "C:\\f.txt";
   full.chunks = {{5, "x"}, {0, "\r\r\n"}};
@@ -58,17 +58,17 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
   full.writes = true;
   full.writeToLastWord = true;
   full.writeBytes = "\x89PNG\0"s;
-  std::vector<RuleSpec> rules = {{{MatchKind::regex, "^-s \\S+ pull\t", "adb"}, {full, ReplySpec{}}},
+  std::vector<ScriptRule> rules = {{{MatchKind::regex, "^-s \\S+ pull\t", "adb"}, {full, ReplyPlan{}}},
                                  {{MatchKind::prefix, "", ""}, {}}};
   auto back = parseScript(formatScript(rules));
   ASSERT_TRUE(back);
   ASSERT_EQ(back->size(), 2u);
-  const RuleSpec& r = (*back)[0];
+  const ScriptRule& r = (*back)[0];
   EXPECT_EQ(r.match.kind, MatchKind::regex);
   EXPECT_EQ(r.match.pattern, "^-s \\S+ pull\t");
   EXPECT_EQ(r.match.program, "adb");
   ASSERT_EQ(r.replies.size(), 2u);
-  const ReplySpec& f = r.replies[0];
+  const ReplyPlan& f = r.replies[0];
   EXPECT_EQ(f.out, full.out);
   EXPECT_EQ(f.outFile, full.outFile);
   ASSERT_EQ(f.chunks.size(), 2u);
@@ -101,7 +101,7 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
 
 TEST(FakeAdbFormat, MatchKindsAndRunReplies) {
   struct Case {
-    MatchSpec match;
+    ArgsMatch match;
     const char* program;
     const char* args;
     bool want;
@@ -120,13 +120,13 @@ TEST(FakeAdbFormat, MatchKindsAndRunReplies) {
   for (const Case& c : cases)
     EXPECT_EQ(matches(c.match, c.program, c.args), c.want) << c.match.pattern << " / " << c.args;
 
-  RuleSpec rule{{}, {ReplySpec{}, ReplySpec{}}};
+  ScriptRule rule{{}, {ReplyPlan{}, ReplyPlan{}}};
   rule.replies[0].out = "first";
   rule.replies[1].out = "later";
   EXPECT_EQ(replyForRun(rule, 1).out, "first");
   EXPECT_EQ(replyForRun(rule, 2).out, "later");
   EXPECT_EQ(replyForRun(rule, 9).out, "later");
-  EXPECT_EQ(replyForRun(RuleSpec{}, 1).out, "");
+  EXPECT_EQ(replyForRun(ScriptRule{}, 1).out, "");
 }
 
 TEST(FakeAdbFormat, LogPairsEndLinesWithTheLatestOpenRunOfTheirPid) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bridge/process_runner.h"
+#include "platform/owned_handle.h"
 
 namespace {
 
@@ -38,9 +39,11 @@ class PipedChild {
  public:
   explicit PipedChild(const std::string& commandLine) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&read_, &writeEnd, &sa, 0)) return;
-    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return;
+    read_.reset(readEnd);
+    OwnedHandle writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -48,31 +51,23 @@ class PipedChild {
     std::string cmd = commandLine;
     PROCESS_INFORMATION pi{};
     if (CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-      process_ = pi.hProcess;
+      process_.reset(pi.hProcess);
       CloseHandle(pi.hThread);
     }
-    CloseHandle(writeEnd);
   }
-  ~PipedChild() {
-    if (read_) CloseHandle(read_);
-    if (process_) CloseHandle(process_);
-  }
-  PipedChild(const PipedChild&) = delete;
-  PipedChild& operator=(const PipedChild&) = delete;
 
-  bool started() const { return process_ != nullptr; }
+  bool started() const { return process_.ok(); }
   // The bytes of one successful read; nullopt once the pipe has ended.
   std::optional<std::string> read() {
     char buf[4096];
     DWORD got = 0;
-    if (!ReadFile(read_, buf, sizeof buf, &got, nullptr)) return std::nullopt;
+    if (!ReadFile(read_.get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
     return std::string(buf, got);
   }
-  bool stillRunningAfter(DWORD ms) const { return WaitForSingleObject(process_, ms) == WAIT_TIMEOUT; }
+  bool stillRunningAfter(DWORD ms) const { return WaitForSingleObject(process_.get(), ms) == WAIT_TIMEOUT; }
 
  private:
-  HANDLE read_ = nullptr;
-  HANDLE process_ = nullptr;
+  OwnedHandle read_, process_;
 };
 
 TEST(FakeAdb, RulesMatchInOrderByKindAndProgram) {
@@ -194,6 +189,30 @@ TEST(FakeAdb, UnscriptedCommandExitsWithOneAndIsFlagged) {
   EXPECT_EQ(unscripted[0].exitCode, 1);
   EXPECT_TRUE(runAdb("devices").ok);
   EXPECT_EQ(fake.unscriptedRuns().size(), 1u);
+}
+
+TEST(FakeAdb, RefusesToRunWithoutAScriptFolder) {
+  { FakeAdb gone; }
+  Result r = runAdb("devices");
+  EXPECT_EQ(r.exitCode, 1u);
+  EXPECT_EQ(r.error, "fake adb: FAKE_ADB_SCRIPT is not set\r\n");
+}
+
+TEST(FakeAdb, RunsFromARelativePathInTheCurrentFolder) {
+  FakeAdb fake;
+  TempDir dir("cwd");
+  FakeAdb::copyProgramInto(dir.file("adbTool"));
+  fake.on("version", Reply().out("Android Debug Bridge version 1.0.41\r\n"));
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
+  Result r = run(".\\adbTool\\adb.exe", "version");
+  SetCurrentDirectoryA(before);
+  EXPECT_EQ(r.bytes, "Android Debug Bridge version 1.0.41\r\n");
+  std::vector<FakeRun> runs = fake.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].cwd, dir.path());
+  EXPECT_EQ(runs[0].program, "adb");
 }
 
 TEST(FakeAdb, NthRunGetsTheNthReplyAcrossConcurrentRuns) {

@@ -6,21 +6,11 @@
 #include <cstdio>
 
 #include "platform/text.h"
+#include "platform/owned_handle.h"
 
 namespace fakeadb {
 
 namespace {
-
-struct FileHandle {
-  HANDLE h;
-  explicit FileHandle(HANDLE handle) : h(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  bool ok() const { return h != INVALID_HANDLE_VALUE; }
-};
 
 bool writeAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -37,29 +27,29 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
-  FileHandle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  OwnedHandle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.ok()) return false;
   bytes.clear();
   char buf[65536];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(f.h, buf, sizeof buf, &got, nullptr)) return false;
+    if (!ReadFile(f.get(), buf, sizeof buf, &got, nullptr)) return false;
     if (!got) return true;
     bytes.append(buf, got);
   }
 }
 
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
-  FileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+  OwnedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  return f.ok() && writeAll(f.h, bytes);
+  return f.ok() && writeAll(f.get(), bytes);
 }
 
 bool appendToFile(const std::string& path, std::string_view bytes) {
-  FileHandle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+  OwnedHandle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  return f.ok() && writeAll(f.h, bytes);
+  return f.ok() && writeAll(f.get(), bytes);
 }
 
 bool fileExists(const std::string& path) {
@@ -79,16 +69,12 @@ std::string lockName(std::string_view folder) {
 }
 
 FolderLock::FolderLock(const std::string& folder) {
-  HANDLE m = CreateMutexA(nullptr, FALSE, lockName(folder).c_str());
-  if (m) WaitForSingleObject(m, INFINITE);  // WAIT_ABANDONED also grants it
-  mutex_ = m;
+  mutex_.reset(CreateMutexA(nullptr, FALSE, lockName(folder).c_str()));
+  if (mutex_.ok()) WaitForSingleObject(mutex_.get(), INFINITE);  // WAIT_ABANDONED also grants it
 }
 
 FolderLock::~FolderLock() {
-  if (mutex_) {
-    ReleaseMutex(static_cast<HANDLE>(mutex_));
-    CloseHandle(static_cast<HANDLE>(mutex_));
-  }
+  if (mutex_.ok()) ReleaseMutex(mutex_.get());
 }
 
 }  // namespace fakeadb

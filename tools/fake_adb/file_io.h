@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/owned_handle.h"
+
 namespace fakeadb {
 
 bool readWholeFile(const std::string& path, std::string& bytes);
@@ -34,7 +36,7 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-  void* mutex_ = nullptr;
+  OwnedHandle mutex_;
 };
 
 }  // namespace fakeadb

@@ -3,8 +3,10 @@
 // FAKE_ADB_SCRIPT and logs every run there.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 #include "tools/fake_adb/command_line.h"
@@ -79,9 +81,9 @@ int main() {
   run.args = args;
 
   std::string scriptText;
-  std::optional<std::vector<RuleSpec>> rules;
+  std::optional<std::vector<ScriptRule>> rules;
   int badLine = 0;
-  ReplySpec reply;
+  ReplyPlan reply;
   {
     // Matching, counting and the start line form one step, so that concurrent
     // runs of one rule each get their own run number.

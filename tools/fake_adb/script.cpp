@@ -35,7 +35,7 @@ std::optional<long long> number(const std::string& field) {
 
 }  // namespace
 
-bool matches(const MatchSpec& match, std::string_view program, std::string_view args) {
+bool matches(const ArgsMatch& match, std::string_view program, std::string_view args) {
   if (!match.program.empty() && match.program != program) return false;
   switch (match.kind) {
     case MatchKind::exact: return args == match.pattern;
@@ -48,24 +48,24 @@ bool matches(const MatchSpec& match, std::string_view program, std::string_view 
   return false;
 }
 
-const ReplySpec& replyForRun(const RuleSpec& rule, int runNumber) {
-  static const ReplySpec empty;
+const ReplyPlan& replyForRun(const ScriptRule& rule, int runNumber) {
+  static const ReplyPlan empty;
   if (rule.replies.empty()) return empty;
   size_t i = runNumber < 1 ? 0 : static_cast<size_t>(runNumber - 1);
   return rule.replies[i < rule.replies.size() ? i : rule.replies.size() - 1];
 }
 
-int findRule(const std::vector<RuleSpec>& rules, std::string_view program, std::string_view args) {
+int findRule(const std::vector<ScriptRule>& rules, std::string_view program, std::string_view args) {
   for (size_t i = 0; i < rules.size(); ++i)
     if (matches(rules[i].match, program, args)) return static_cast<int>(i);
   return -1;
 }
 
-std::string formatScript(const std::vector<RuleSpec>& rules) {
+std::string formatScript(const std::vector<ScriptRule>& rules) {
   std::string s;
-  for (const RuleSpec& rule : rules) {
+  for (const ScriptRule& rule : rules) {
     s += formatRecord({"rule", kindName(rule.match.kind), rule.match.program, rule.match.pattern});
-    for (const ReplySpec& r : rule.replies) {
+    for (const ReplyPlan& r : rule.replies) {
       s += formatRecord({"reply"});
       if (!r.out.empty()) s += formatRecord({"out", r.out});
       if (!r.outFile.empty()) s += formatRecord({"outfile", r.outFile});
@@ -81,14 +81,14 @@ std::string formatScript(const std::vector<RuleSpec>& rules) {
   return s;
 }
 
-std::optional<std::vector<RuleSpec>> parseScript(std::string_view text, int* badLine) {
-  std::vector<RuleSpec> rules;
+std::optional<std::vector<ScriptRule>> parseScript(std::string_view text, int* badLine) {
+  std::vector<ScriptRule> rules;
   int lineNo = 0;
   for (std::string_view line : completeLines(text)) {
     ++lineNo;
     std::vector<std::string> f = parseRecord(line);
     const std::string& key = f[0];
-    auto fail = [&]() -> std::optional<std::vector<RuleSpec>> {
+    auto fail = [&]() -> std::optional<std::vector<ScriptRule>> {
       if (badLine) *badLine = lineNo;
       return std::nullopt;
     };
@@ -96,17 +96,17 @@ std::optional<std::vector<RuleSpec>> parseScript(std::string_view text, int* bad
       if (f.size() != 4) return fail();
       auto kind = kindFromName(f[1]);
       if (!kind) return fail();
-      rules.push_back(RuleSpec{MatchSpec{*kind, f[3], f[2]}, {}});
+      rules.push_back(ScriptRule{ArgsMatch{*kind, f[3], f[2]}, {}});
       continue;
     }
     if (rules.empty()) return fail();
-    std::vector<ReplySpec>& replies = rules.back().replies;
+    std::vector<ReplyPlan>& replies = rules.back().replies;
     if (key == "reply" && f.size() == 1) {
       replies.emplace_back();
       continue;
     }
     if (replies.empty()) return fail();
-    ReplySpec& r = replies.back();
+    ReplyPlan& r = replies.back();
     if (key == "out" && f.size() == 2) {
       r.out = f[1];
     } else if (key == "outfile" && f.size() == 2) {

@@ -14,7 +14,7 @@ namespace fakeadb {
 enum class MatchKind { exact, prefix, regex };
 
 // Which runs a rule (or a question about the log) is about.
-struct MatchSpec {
+struct ArgsMatch {
   MatchKind kind = MatchKind::exact;
   std::string pattern;
   std::string program;  // "" = any; else the lower-case program name, e.g. "netstat"
@@ -22,7 +22,7 @@ struct MatchSpec {
 
 // A regex is searched anywhere in the whole argument text (anchor it with ^ and $).
 // An invalid regex matches nothing.
-bool matches(const MatchSpec& match, std::string_view program, std::string_view args);
+bool matches(const ArgsMatch& match, std::string_view program, std::string_view args);
 
 struct Chunk {
   int delayMs = 0;
@@ -32,7 +32,7 @@ struct Chunk {
 // What one run does, in this order: wait for the gate file, wait delayMs,
 // write the file, print out, then outFile's bytes, then the chunks; then
 // either sleep until killed or exit with exitCode.
-struct ReplySpec {
+struct ReplyPlan {
   std::string out;
   std::string outFile;
   std::vector<Chunk> chunks;
@@ -46,19 +46,19 @@ struct ReplySpec {
   std::string writeBytes;
 };
 
-struct RuleSpec {
-  MatchSpec match;
-  std::vector<ReplySpec> replies;  // run n uses reply n; the last one repeats
+struct ScriptRule {
+  ArgsMatch match;
+  std::vector<ReplyPlan> replies;  // run n uses reply n; the last one repeats
 };
 
 // Run numbers count from 1. A rule without replies answers with an empty reply.
-const ReplySpec& replyForRun(const RuleSpec& rule, int runNumber);
+const ReplyPlan& replyForRun(const ScriptRule& rule, int runNumber);
 
 // The index of the first rule that matches, or -1.
-int findRule(const std::vector<RuleSpec>& rules, std::string_view program, std::string_view args);
+int findRule(const std::vector<ScriptRule>& rules, std::string_view program, std::string_view args);
 
-std::string formatScript(const std::vector<RuleSpec>& rules);
+std::string formatScript(const std::vector<ScriptRule>& rules);
 // nullopt for a malformed script; `badLine` then holds its 1-based line number.
-std::optional<std::vector<RuleSpec>> parseScript(std::string_view text, int* badLine = nullptr);
+std::optional<std::vector<ScriptRule>> parseScript(std::string_view text, int* badLine = nullptr);
 
 }  // namespace fakeadb

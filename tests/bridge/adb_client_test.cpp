@@ -1,0 +1,183 @@
+#include "bridge/adb_client.h"
+
+#include <gtest/gtest.h>
+
+#include "bridge/process_runner.h"
+#include "tests/support/fake_adb.h"
+#include "tests/support/message_boxes.h"
+
+namespace {
+
+// Out-places start with marker values so a test can see which were touched.
+struct Outputs {
+  std::string text = "unset-text";
+  Bytes bytes = toBytes("unset-bytes");
+  std::string error = "unset-error";
+  std::uint32_t code = 777;
+};
+
+bool run(std::string_view commandLine, Outputs& o) {
+  return runProcessCaptured(commandLine, &o.text, &o.bytes, &o.error, &o.code);
+}
+
+TEST(ProcessRunner, FillsTheOutPlacesThatItsOutcomeNames) {
+  FakeAdb fake;
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  fake.on("quiet", Reply());
+  fake.on("png", Reply().out(png));
+  fake.on("fail", Reply().out("error: no devices\r\n").exit(1));
+
+  Outputs quiet;
+  EXPECT_TRUE(run(fake.programPath() + " quiet", quiet));
+  EXPECT_EQ(quiet.text, "");
+  EXPECT_TRUE(quiet.bytes.empty());
+  EXPECT_EQ(quiet.code, 0u);
+  EXPECT_EQ(quiet.error, "unset-error");
+
+  Outputs binary;
+  EXPECT_TRUE(run(fake.programPath() + " png", binary));
+  EXPECT_EQ(asText(binary.bytes), png);
+  EXPECT_EQ(binary.text, std::string("\x89PNG\r\n\x1a\n"));
+
+  Outputs failed;
+  EXPECT_FALSE(run(fake.programPath() + " fail", failed));
+  EXPECT_EQ(failed.code, 1u);
+  EXPECT_EQ(failed.error, "error: no devices\r\n");
+  EXPECT_EQ(failed.text, "unset-text");
+  EXPECT_EQ(asText(failed.bytes), "unset-bytes");
+
+  Outputs missing;
+  EXPECT_FALSE(run("Z:\\no\\such\\program.exe devices", missing));
+  EXPECT_EQ(missing.code, 777u);
+  EXPECT_EQ(missing.text, "unset-text");
+  EXPECT_EQ(missing.error, "unset-error");
+  EXPECT_EQ(asText(missing.bytes), "unset-bytes");
+}
+
+TEST(AdbClient, BuildsCommandLinesWithAndWithoutSerial) {
+  FakeAdb fake;
+  fake.on(Match::regex(".*"), Reply().out("ok\r\n"));
+  AdbClient client;
+  ASSERT_TRUE(client.setAdbPath(FakeAdb::programPath()));
+
+  std::string out;
+  EXPECT_TRUE(client.runAdb("SER1", "shell getprop", &out));
+  EXPECT_EQ(out, "ok\r\n");
+  EXPECT_TRUE(client.runAdb(std::nullopt, "shell getprop"));
+  EXPECT_TRUE(client.runAdb("", "devices"));
+  EXPECT_TRUE(client.runAdb("a b", "shell echo \"x  y\""));
+
+  auto runs = fake.runs();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].args, "-s SER1 shell getprop");
+  EXPECT_EQ(runs[1].args, "shell getprop");
+  EXPECT_EQ(runs[2].args, "-s  devices");
+  EXPECT_EQ(runs[3].args, "-s a b shell echo \"x  y\"");
+}
+
+TEST(AdbClient, ServerControl) {
+  struct Case {
+    const char* output;
+    std::uint32_t exitCode;
+    bool startServer;
+    bool killServer;
+  } cases[] = {
+      {"", 0, false, true},
+      {"* daemon not running; starting now at tcp:5037\r\n* daemon started successfully\r\n", 0, true, true},
+      {"* daemon started successfully\r\n", 1, false, false},
+      {"* Daemon Started Successfully\r\n", 0, false, true},
+  };
+  for (const auto& c : cases) {
+    FakeAdb fake;
+    fake.on("start-server", Reply().out(c.output).exit(c.exitCode));
+    fake.on("kill-server", Reply().out(c.output).exit(c.exitCode));
+    AdbClient client;
+    ASSERT_TRUE(client.setAdbPath(FakeAdb::programPath()));
+    EXPECT_EQ(client.startServer(), c.startServer) << c.output;
+    EXPECT_EQ(client.killServer(), c.killServer) << c.output;
+  }
+}
+
+TEST(AdbClient, VersionAndServerOnPort) {
+  struct Case {
+    const char* output;
+    std::uint32_t exitCode;
+    const char* version;
+  } cases[] = {
+      {"Android Debug Bridge version 1.0.41\r\nVersion 34.0.5-10900879\r\n", 0, "1.0.41"},
+      {"Android Debug Bridge version 1.0.41", 0, ""},
+      {"Android Debug Bridge version 1.0.41\n", 0, ""},
+      {"Android Debug Bridge version 1.0.41\r\n", 1, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    FakeAdb fake;
+    fake.on("version", Reply().out(c.output).exit(c.exitCode));
+    AdbClient client;
+    ASSERT_TRUE(client.setAdbPath(FakeAdb::programPath()));
+    EXPECT_EQ(client.getVersion(), c.version) << c.output;
+  }
+
+  FakeAdb fake;
+  fake.on("-P 5038 start-server", Reply());
+  AdbClient client;
+  ASSERT_TRUE(client.setAdbPath(FakeAdb::programPath()));
+  EXPECT_TRUE(client.startServerOnPort("ignored", "5038"));
+  EXPECT_FALSE(client.startServerOnPort("", "5039"));  // unscripted: exit 1
+  EXPECT_EQ(fake.runCount("-P 5038 start-server"), 1);
+}
+
+TEST(AdbClient, MissingAdbShowsTheErrorBoxAndKeepsThePath) {
+  FakeAdb fake;
+  fake.on("devices", Reply().out("List of devices attached\r\n\r\n"));
+  AdbClient client;
+  ASSERT_TRUE(client.setAdbPath(FakeAdb::programPath()));
+
+  MessageBoxWatcher box("adb 初始化");
+  EXPECT_FALSE(client.setAdbPath("Z:\\no\\such\\adb.exe"));
+  ASSERT_TRUE(box.closed());
+  EXPECT_EQ(box.text(), "adb 路径不正确，初始化失败！");
+  EXPECT_EQ(client.adbPathText(), FakeAdb::programPath());
+  EXPECT_TRUE(client.runAdb(std::nullopt, "devices"));
+}
+
+TEST(AdbClient, WithoutAnAdbPathNothingIsStarted) {
+  FakeAdb fake;
+  fake.on(Match::regex(".*"), Reply());
+  AdbClient client;
+  std::string out = "kept", err = "kept";
+  std::uint32_t code = 5;
+  Bytes bytes = toBytes("kept");
+  // The first argument word would otherwise be taken as the program.
+  EXPECT_FALSE(client.runAdb(std::nullopt, FakeAdb::programPath() + " devices", &out, &bytes, &err, &code));
+  EXPECT_EQ(out, "kept");
+  EXPECT_EQ(err, "kept");
+  EXPECT_EQ(code, 5u);
+  EXPECT_EQ(asText(bytes), "kept");
+  EXPECT_TRUE(fake.runs().empty());
+}
+
+TEST(AdbClient, ARelativePathKeepsStartingTheSameProgramAfterTheDirectoryMoves) {
+  FakeAdb fake;
+  fake.on("devices", Reply().out("from the fake\r\n"));
+  char old[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, old);
+  std::string program = FakeAdb::programPath();
+  std::string folder = program.substr(0, program.rfind('\\'));
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+  AdbClient client;
+  ASSERT_TRUE(client.setAdbPath(".\\adb.exe"));
+
+  TempDir elsewhere("elsewhere");
+  ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.path().c_str()));
+  std::string out;
+  bool ok = client.runAdb(std::nullopt, "devices", &out);
+  SetCurrentDirectoryA(old);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, "from the fake\r\n");
+  EXPECT_EQ(client.adbPathText(), ".\\adb.exe");
+  ASSERT_EQ(fake.runs().size(), 1u);
+  EXPECT_EQ(fake.runs()[0].args, "devices");
+}
+
+}  // namespace
