@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
-#include "tests/support/dialog_watch.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 #include "tests/support/screenshot.h"
@@ -60,9 +60,9 @@ TEST(Startup, NoPortHolderOpensTheMainWindowWithoutAMessage) {
   ProgramCopy copy(true);
   child_process::Child program(copy.commandLine());
   ASSERT_TRUE(program.started());
-  HWND main = dialog_watch::waitForWindow(program.pid(), kMainCaption, kWindowWaitMs);
+  HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(dialog_watch::waitForBox(program.pid(), 0), nullptr);
+  EXPECT_EQ(waitForMessageBox(program.pid(), 0), nullptr);
   EXPECT_EQ(fake.runCount(Match::exact("-ano").forProgram("netstat")), 1);
   EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
   EXPECT_TRUE(fake.unscriptedRuns().empty());
@@ -83,10 +83,10 @@ TEST(Startup, AHolderThatIsTerminatedProducesNoMessage) {
   fake.on(Match::exact("start-server").forProgram("adb"), Reply().out("* daemon started successfully\r\n"));
   ProgramCopy copy(true);
   child_process::Child program(copy.commandLine());
-  HWND main = dialog_watch::waitForWindow(program.pid(), kMainCaption, kWindowWaitMs);
+  HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(holder.wait(5000), 0u);  // ended by the program
-  EXPECT_EQ(dialog_watch::waitForBox(program.pid(), 0), nullptr);
+  EXPECT_EQ(waitForMessageBox(program.pid(), 0), nullptr);
   EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
   closeMainWindowAndExpectTheEnd(program, main);
 }
@@ -101,14 +101,14 @@ TEST(Startup, AHolderThatCannotBeTerminatedIsNamedAndTheProgramEnds) {
   fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith(line)));
   ProgramCopy copy(true);
   child_process::Child program(copy.commandLine());
-  HWND box = dialog_watch::waitForBox(program.pid(), kWindowWaitMs);
+  HWND box = waitForMessageBox(program.pid(), kWindowWaitMs);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(dialog_watch::caption(box), "Kestrelpad 助手");
-  EXPECT_EQ(dialog_watch::text(box),
+  EXPECT_EQ(messageBoxTitle(box), "Kestrelpad 助手");
+  EXPECT_EQ(messageBoxText(box),
             "【 警告 】 Adb服务端口被占用导致冲突请手动关闭指定占用的程序！\r\n 占用端口进程名  ：\r\n"
             " 占用端口进程PID：2147483600");
-  EXPECT_EQ(dialog_watch::waitForWindow(program.pid(), kMainCaption, 0), nullptr);
-  dialog_watch::close(box);
+  EXPECT_EQ(waitForTopLevelWindow(program.pid(), kMainCaption, 0), nullptr);
+  pressOk(box);
   EXPECT_EQ(program.wait(20000), 0u);
   EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
 }
@@ -118,12 +118,12 @@ TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
   fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
   ProgramCopy copy(false);
   child_process::Child program(copy.commandLine());
-  HWND box = dialog_watch::waitForBox(program.pid(), kWindowWaitMs);
+  HWND box = waitForMessageBox(program.pid(), kWindowWaitMs);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(dialog_watch::caption(box), "adb 初始化");
-  EXPECT_EQ(dialog_watch::text(box), "adb 路径不正确，初始化失败！");
-  dialog_watch::close(box);
-  HWND main = dialog_watch::waitForWindow(program.pid(), kMainCaption, kWindowWaitMs);
+  EXPECT_EQ(messageBoxTitle(box), "adb 初始化");
+  EXPECT_EQ(messageBoxText(box), "adb 路径不正确，初始化失败！");
+  pressOk(box);
+  HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
   closeMainWindowAndExpectTheEnd(program, main);

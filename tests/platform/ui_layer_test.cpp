@@ -10,7 +10,7 @@
 #include "platform/ui.h"
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
-#include "tests/support/dialog_watch.h"
+#include "tests/support/message_boxes.h"
 
 namespace {
 
@@ -228,11 +228,11 @@ TEST(RuntimeFault, ShowsTheErrorBoxAndEndsWithMinusOne) {
                                L"\" --gtest_filter=RuntimeFaultChild.ReportsAndEnds");
     SetEnvironmentVariableW(L"KESTRELPAD_FAULT_CHILD", nullptr);
     ASSERT_TRUE(child.started());
-    HWND box = dialog_watch::waitForBox(child.pid(), 20000);
+    HWND box = waitForMessageBox(child.pid(), 20000);
     ASSERT_NE(box, nullptr) << which;
-    EXPECT_EQ(dialog_watch::caption(box), "错误");
-    EXPECT_EQ(dialog_watch::text(box).rfind("运行时出错!", 0), 0u) << dialog_watch::text(box);
-    dialog_watch::close(box);
+    EXPECT_EQ(messageBoxTitle(box), "错误");
+    EXPECT_EQ(messageBoxText(box).rfind("运行时出错!", 0), 0u) << messageBoxText(box);
+    pressOk(box);
     EXPECT_EQ(child.wait(20000), static_cast<DWORD>(-1)) << which;
   }
 }

@@ -1,55 +1,80 @@
 #include "tests/support/message_boxes.h"
 
-#include <windows.h>
-
 #include "platform/wide.h"
 
 namespace {
 
 struct Search {
-  std::wstring title;
+  DWORD pid;
+  bool dialogsOnly;
+  const std::wstring* title;  // nullptr: any
   HWND found = nullptr;
 };
 
-BOOL CALLBACK findBox(HWND hwnd, LPARAM param) {
+BOOL CALLBACK visit(HWND hwnd, LPARAM param) {
   auto* s = reinterpret_cast<Search*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != GetCurrentProcessId()) return TRUE;
+  if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
   wchar_t cls[64] = {}, title[256] = {};
   GetClassNameW(hwnd, cls, 64);
   GetWindowTextW(hwnd, title, 256);
-  if (std::wstring(cls) == L"#32770" && s->title == title) {
-    s->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
+  if (s->dialogsOnly && std::wstring(cls) != L"#32770") return TRUE;
+  if (s->title && *s->title != title) return TRUE;
+  s->found = hwnd;
+  return FALSE;
 }
 
-// The static control of a message box that holds its message.
-std::wstring boxText(HWND box) {
-  HWND text = GetDlgItem(box, 0xFFFF);
-  if (!text) return L"";
-  wchar_t buf[2048] = {};
-  GetWindowTextW(text, buf, 2048);
-  return buf;
+HWND waitFor(DWORD pid, bool dialogsOnly, const std::wstring* title, int timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    Search s{pid, dialogsOnly, title};
+    EnumWindows(visit, reinterpret_cast<LPARAM>(&s));
+    if (s.found || static_cast<int>(GetTickCount() - start) >= timeoutMs) return s.found;
+    Sleep(20);
+  }
 }
 
 }  // namespace
 
+HWND findMessageBox(DWORD pid, const std::string* title) { return waitForMessageBox(pid, 0, title); }
+
+HWND waitForMessageBox(DWORD pid, int timeoutMs, const std::string* title) {
+  std::wstring wide = title ? toWide(*title) : std::wstring();
+  return waitFor(pid, true, title ? &wide : nullptr, timeoutMs);
+}
+
+HWND waitForTopLevelWindow(DWORD pid, std::string_view caption, int timeoutMs) {
+  std::wstring wide = toWide(caption);
+  return waitFor(pid, false, &wide, timeoutMs);
+}
+
+std::string messageBoxTitle(HWND box) {
+  wchar_t title[512] = {};
+  GetWindowTextW(box, title, 512);
+  return fromWide(title);
+}
+
+// The static control of a message box that holds its message.
+std::string messageBoxText(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  if (!text) return "";
+  wchar_t buf[2048] = {};
+  GetWindowTextW(text, buf, 2048);
+  return fromWide(buf);
+}
+
+void pressOk(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
+
 MessageBoxWatcher::MessageBoxWatcher(std::string title, int timeoutMs)
     : title_(std::move(title)), timeoutMs_(timeoutMs) {
   thread_ = std::thread([this] {
-    Search s{toWide(title_)};
-    for (int waited = 0; waited < timeoutMs_ && !s.found; waited += 20) {
-      EnumWindows(findBox, reinterpret_cast<LPARAM>(&s));
-      if (!s.found) Sleep(20);
-    }
-    if (!s.found) return;
+    HWND box = waitForMessageBox(GetCurrentProcessId(), timeoutMs_, &title_);
+    if (!box) return;
     Sleep(50);  // let the box finish laying out its text
-    text_ = fromWide(boxText(s.found));
+    text_ = messageBoxText(box);
     found_ = true;
-    PostMessageW(s.found, WM_COMMAND, IDOK, 0);
+    pressOk(box);
   });
 }
 

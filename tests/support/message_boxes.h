@@ -1,10 +1,27 @@
 // Message boxes that the code under test shows (task-modal, so they block the
-// calling thread): a watcher thread finds the box of this process by its
-// title, records its text and presses its button.
+// calling thread): finding them in this or another process, reading them and
+// pressing their button; and a watcher thread that does all of it for a box
+// of this process.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <string_view>
 #include <thread>
+
+// A visible dialog box of the process, titled `title` when one is given
+// (code page 936); nullptr when there is none now.
+HWND findMessageBox(DWORD pid, const std::string* title = nullptr);
+// As findMessageBox, waiting up to timeoutMs for one to appear.
+HWND waitForMessageBox(DWORD pid, int timeoutMs, const std::string* title = nullptr);
+std::string messageBoxTitle(HWND box);
+std::string messageBoxText(HWND box);  // its message, code page 936
+void pressOk(HWND box);
+
+// A visible top-level window of the process with exactly this caption,
+// waiting up to timeoutMs; nullptr when none appears.
+HWND waitForTopLevelWindow(DWORD pid, std::string_view caption, int timeoutMs);
 
 class MessageBoxWatcher {
  public:
