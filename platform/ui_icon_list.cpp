@@ -74,7 +74,7 @@ class IconList final : public Control {
     }
   }
   std::string itemText(int item, int element) const override {
-    const ItemCell* c = const_cast<IconList*>(this)->cellAt(item, element);
+    const ItemCell* c = cellIfSet(item, element);
     return c ? c->text : "";
   }
   void setItemPicture(int item, int element, PictureHandle picture) override {
@@ -84,7 +84,7 @@ class IconList final : public Control {
     }
   }
   PictureHandle itemPicture(int item, int element) const override {
-    const ItemCell* c = const_cast<IconList*>(this)->cellAt(item, element);
+    const ItemCell* c = cellIfSet(item, element);
     return c ? c->picture : kNoPicture;
   }
   int selectedRow() const override { return selected_; }
@@ -95,6 +95,12 @@ class IconList final : public Control {
     auto& cells = items_[static_cast<size_t>(item - 1)];
     if (static_cast<size_t>(element) > cells.size()) cells.resize(static_cast<size_t>(element));
     return &cells[static_cast<size_t>(element - 1)];
+  }
+
+  const ItemCell* cellIfSet(int item, int element) const {
+    if (item < 1 || item > itemCount() || element < 1) return nullptr;
+    const auto& cells = items_[static_cast<size_t>(item - 1)];
+    return static_cast<size_t>(element) <= cells.size() ? &cells[static_cast<size_t>(element - 1)] : nullptr;
   }
 
   int itemHeight() const {

@@ -211,8 +211,11 @@ TEST(RuntimeFaultChild, ReportsAndEnds) {
   const char* which = std::getenv("KESTRELPAD_FAULT_CHILD");
   if (!which) GTEST_SKIP() << "runs as a child of RuntimeFault tests";
   installCrashReport();
-  if (std::string(which) == "array") {
+  if (std::string(which) == "window") {
     ControlRef(0, 0).setText("x");  // a window that was never loaded
+  } else if (std::string(which) == "divide") {
+    EXPECT_EQ(divideTruncated(-7, 2), -3);
+    divideTruncated(1, 0);
   } else {
     volatile int zero = 0;
     volatile int r = 10 / zero;  // an unhandled crash
@@ -222,7 +225,7 @@ TEST(RuntimeFaultChild, ReportsAndEnds) {
 }
 
 TEST(RuntimeFault, ShowsTheErrorBoxAndEndsWithMinusOne) {
-  for (const char* which : {"array", "crash"}) {
+  for (const char* which : {"window", "divide", "crash"}) {
     SetEnvironmentVariableW(L"KESTRELPAD_FAULT_CHILD", toWide(which).c_str());
     child_process::Child child(L"\"" + child_process::ownPath() +
                                L"\" --gtest_filter=RuntimeFaultChild.ReportsAndEnds");
