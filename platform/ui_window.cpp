@@ -64,8 +64,8 @@ void paintSkin(WindowState& w, HDC dc) {
     RECT r{12, 0, client.right - 3 * kSkinButton, kTitleStrip - 4};
     DrawTextW(dc, title, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
-  SelectScope penScope(dc, pen);
+  HandleOwner<HPEN, releaseGdiObject> pen(CreatePen(PS_SOLID, 2, RGB(255, 255, 255)));
+  SelectScope penScope(dc, pen.get());
   if (skin.closeButton) {
     RECT r = skinButtonRect(w, 1);
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
@@ -80,8 +80,6 @@ void paintSkin(WindowState& w, HDC dc) {
     MoveToEx(dc, cx - 6, cy + 4, nullptr);
     LineTo(dc, cx + 7, cy + 4);
   }
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  DeleteObject(pen);
 }
 
 bool inRect(const RECT& r, POINT p) { return PtInRect(&r, p) != 0; }

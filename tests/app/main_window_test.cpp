@@ -106,7 +106,9 @@ TEST_F(MainWindowTest, EveryControlHasItsKindPlaceSizeAndCaption) {
     EXPECT_TRUE(c.exists()) << name;
     EXPECT_EQ(c.kind(), e.kind) << name;
     EXPECT_EQ(c.place(), (ControlPlace{e.x, e.y, e.width, e.height})) << name;
-    if (e.caption) EXPECT_EQ(c.text(), e.caption) << name;
+    if (e.caption) {
+      EXPECT_EQ(c.text(), e.caption) << name;
+    }
   }
   // Children of the tab control and of the MDI container really sit inside them.
   HWND tab = mainWindow[MainControl::选择夹EX1].handle();

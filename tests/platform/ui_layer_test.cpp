@@ -206,6 +206,30 @@ TEST_F(UiLayer, PictureBoxGivesItsBytesBackAsSet) {
   EXPECT_TRUE(window[Test1::图片框1].handPointer());
 }
 
+std::atomic<DWORD> createdOn{0};
+WindowRef modalWindow;
+void onModalCreated() {
+  createdOn = GetCurrentThreadId();
+  modalWindow.destroy();  // queued: the modal loop handles it
+}
+constexpr ControlDesign kModalControls[] = {
+    {0, "标签1", ControlKind::Label, onWindow, 0, 0, 50, 20, "模态"}};
+const WindowDesign kModalDesign{"模态窗口", "模态窗口", 10, 10, 200, 100, kModalControls, {}, onModalCreated};
+
+TEST(ModalWindow, LoadsOnAWorkerAndRunsItsEventsThere) {
+  DWORD worker = 0;
+  bool goneWhenReturned = false;
+  std::thread t([&] {
+    worker = GetCurrentThreadId();
+    loadWindow(kModalDesign, LoadMode::Modal, &modalWindow);
+    goneWhenReturned = !modalWindow.exists();
+  });
+  t.join();
+  EXPECT_EQ(createdOn.load(), worker);
+  EXPECT_TRUE(goneWhenReturned);
+  EXPECT_EQ(liveWindowCount(), 0);
+}
+
 // The child half of the fault test: runs only when the parent asks for it.
 TEST(RuntimeFaultChild, ReportsAndEnds) {
   const char* which = std::getenv("KESTRELPAD_FAULT_CHILD");
