@@ -5,7 +5,7 @@
 #include "bridge/screenshot_repair.h"
 #include "bridge/timed_wait.h"
 #include "platform/byte_buffer.h"
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::string programFolder() {
 Bytes readWholeFile(const std::string& path) {
   OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) return {};
+  if (!file) return {};
   Bytes content;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {

@@ -3,12 +3,12 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 #include "platform/text.h"
 
 int listLocalProcesses(Array1<std::string>* names, Array1<int>* ids) {
   OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));
-  if (!snapshot.ok()) return 0;
+  if (!snapshot) return 0;
   if (names) names->clear();
   if (ids) ids->clear();
   int count = 0;
@@ -25,5 +25,5 @@ int listLocalProcesses(Array1<std::string>* names, Array1<int>* ids) {
 
 bool terminateProcessById(int id) {
   OwnedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id)));
-  return process.ok() && TerminateProcess(process.get(), 0) != FALSE;
+  return process && TerminateProcess(process.get(), 0) != FALSE;
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 #include "platform/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void delay(int amount, int unit) {
   due.QuadPart = dueTime;
   WPARAM quitCode = 0;
   bool quit = false;
-  if (!timer.ok() || !SetWaitableTimer(timerHandle, &due, 0, nullptr, nullptr, FALSE)) {
+  if (!timer || !SetWaitableTimer(timerHandle, &due, 0, nullptr, nullptr, FALSE)) {
     quit = waitByTickCount(dueTime, quitCode);
   } else {
     for (;;) {

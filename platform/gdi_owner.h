@@ -3,34 +3,7 @@
 
 #include <windows.h>
 
-#include <utility>
-
-template <class H, auto Release>
-class HandleOwner {
- public:
-  HandleOwner() = default;
-  explicit HandleOwner(H h) : h_(h) {}
-  ~HandleOwner() { reset(); }
-  HandleOwner(const HandleOwner&) = delete;
-  HandleOwner& operator=(const HandleOwner&) = delete;
-  HandleOwner(HandleOwner&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  HandleOwner& operator=(HandleOwner&& o) noexcept {
-    if (this != &o) {
-      reset();
-      h_ = std::exchange(o.h_, nullptr);
-    }
-    return *this;
-  }
-  void reset(H h = nullptr) {
-    if (h_) Release(h_);
-    h_ = h;
-  }
-  H get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  H h_ = nullptr;
-};
+#include "platform/handle_owner.h"
 
 inline void releaseGdiObject(HGDIOBJ h) { DeleteObject(h); }
 inline void releaseIcon(HICON h) { DestroyIcon(h); }

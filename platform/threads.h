@@ -4,10 +4,9 @@
 
 #include <windows.h>
 
-#include "platform/gdi_owner.h"
+#include "platform/handle_owner.h"
 
-inline void closeKernelHandle(HANDLE h) { CloseHandle(h); }
-using ThreadHandle = HandleOwner<HANDLE, closeKernelHandle>;
+using ThreadHandle = OwnedHandle;
 
 bool startThread(void (*routine)());
 bool startThread(void (*routine)(int), int argument);

@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "tools/fake_adb/command_line.h"
 #include "tools/fake_adb/file_io.h"
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ int FakeAdb::killRunning() const {
     if (run.ended) continue;
     constexpr DWORD kAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
     OwnedHandle process(OpenProcess(kAccess, FALSE, run.pid));
-    if (!process.ok()) continue;
+    if (!process) continue;
     if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
     if (fakeadb::programName(imagePath(process.get())) != run.program) continue;
     if (TerminateProcess(process.get(), 1)) {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "bridge/process_runner.h"
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class PipedChild {
     }
   }
 
-  bool started() const { return process_.ok(); }
+  bool started() const { return static_cast<bool>(process_); }
   // The bytes of one successful read; nullopt once the pipe has ended.
   std::optional<std::string> read() {
     char buf[4096];

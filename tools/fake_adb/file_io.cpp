@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/text.h"
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 
 namespace fakeadb {
 
@@ -29,7 +29,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 bool readWholeFile(const std::string& path, std::string& bytes) {
   OwnedHandle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.ok()) return false;
+  if (!f) return false;
   bytes.clear();
   char buf[65536];
   for (;;) {
@@ -43,13 +43,13 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
   OwnedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  return f.ok() && writeAll(f.get(), bytes);
+  return f && writeAll(f.get(), bytes);
 }
 
 bool appendToFile(const std::string& path, std::string_view bytes) {
   OwnedHandle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  return f.ok() && writeAll(f.get(), bytes);
+  return f && writeAll(f.get(), bytes);
 }
 
 bool fileExists(const std::string& path) {
@@ -70,11 +70,11 @@ std::string lockName(std::string_view folder) {
 
 FolderLock::FolderLock(const std::string& folder) {
   mutex_.reset(CreateMutexA(nullptr, FALSE, lockName(folder).c_str()));
-  if (mutex_.ok()) WaitForSingleObject(mutex_.get(), INFINITE);  // WAIT_ABANDONED also grants it
+  if (mutex_) WaitForSingleObject(mutex_.get(), INFINITE);  // WAIT_ABANDONED also grants it
 }
 
 FolderLock::~FolderLock() {
-  if (mutex_.ok()) ReleaseMutex(mutex_.get());
+  if (mutex_) ReleaseMutex(mutex_.get());
 }
 
 }  // namespace fakeadb

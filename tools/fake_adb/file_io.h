@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/owned_handle.h"
+#include "platform/handle_owner.h"
 
 namespace fakeadb {
 
