@@ -16,26 +16,6 @@ constexpr int B = black;
 constexpr int W = white;
 constexpr int _ = blank;
 
-struct Case {
-  std::string name;
-  std::function<Bytes(BitmapImage&)> run;
-  Grid source;
-  Grid expected;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    BitmapImage picture;
-    loadGrid(picture, c.source);
-    Bytes bytes = c.run(picture);
-    Grid result = readGrid(picture);
-    EXPECT_EQ(result, c.expected) << describe(result);
-    EXPECT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes, picture.heldEncodedBytes());
-  }
-}
-
 // Visited: (1,1) (10,20,31), (2,1) (10,200,30), (3,1) grey 128, (4,1) white,
 // (1,2) grey 100, (2,2) red, (3,2) blue, (4,2) black.
 const Grid colourSource = {
@@ -58,7 +38,7 @@ Grid blackWithWhiteAt22() {
 }  // namespace
 
 TEST(TransformFilters, OnePixelInOnePixelOut) {
-  runCases({
+  runGridCases({
       {"grayscaleAverage", [](BitmapImage& p) { return p.grayscaleAverage(); }, colourSource,
        greys(20, 80, 128, 255, 100, 85, 85, 0)},
       {"grayscaleMax", [](BitmapImage& p) { return p.grayscaleMax(); }, colourSource,
@@ -86,7 +66,7 @@ TEST(TransformFilters, OnePixelInOnePixelOut) {
 TEST(TransformFilters, Smoothing) {
   const int c = rgb(200, 100, 50);
   const int half = rgb(100, 50, 25);
-  runCases({
+  runGridCases({
       {"vertical, one colour", [](BitmapImage& p) { return p.smoothVertical(); }, filled(5, 4, c),
        {{_, _, _, _, _}, {_, c, c, c, c}, {_, c, c, c, c}, {_, half, half, half, half}}},
       {"horizontal, one colour", [](BitmapImage& p) { return p.smoothHorizontal(); }, filled(5, 4, c),
@@ -101,7 +81,7 @@ TEST(TransformFilters, Smoothing) {
 TEST(TransformFilters, Edges) {
   Grid whiteAt21 = filled(5, 4, black);
   whiteAt21[1][2] = white;
-  runCases({
+  runGridCases({
       {"crossEdges, one colour", [](BitmapImage& p) { return p.crossEdges(); }, filled(5, 4, grey(90)),
        {{_, _, _, _, _}, {_, W, W, W, _}, {_, W, W, W, _}, {_, _, _, _, _}}},
       // A fall along either diagonal keeps the pixel blank.
@@ -116,7 +96,7 @@ TEST(TransformFilters, Edges) {
 }
 
 TEST(TransformFilters, Spreading) {
-  runCases({
+  runGridCases({
       {"spreadWhite", [](BitmapImage& p) { return p.spreadWhite(); }, blackWithWhiteAt22(),
        {{_, _, _, _, _}, {_, W, W, W, B}, {_, W, B, W, B}, {_, W, W, W, B}, {_, B, B, B, B}}},
       {"spreadBlack, no pure black", [](BitmapImage& p) { return p.spreadBlack(); }, filled(5, 4, grey(1)),

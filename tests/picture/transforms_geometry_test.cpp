@@ -20,15 +20,7 @@ constexpr int blue = rgb(0, 0, 250);
 
 int sourceColour(int x, int y) { return rgb(2 * x + 5, 4 * y + 7, 99); }
 
-Grid sourcePicture(int width, int height) {
-  Grid g;
-  for (int y = 0; y < height; ++y) {
-    std::vector<int> row;
-    for (int x = 0; x < width; ++x) row.push_back(sourceColour(x, y));
-    g.push_back(row);
-  }
-  return g;
-}
+Grid sourcePicture(int width, int height) { return gridOf(width, height, sourceColour); }
 
 // Top half red, bottom half blue.
 Grid halves(int width, int height) {

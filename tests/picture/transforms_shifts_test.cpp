@@ -16,15 +16,7 @@ constexpr int _ = blank;
 
 int sourceColour(int x, int y) { return rgb(20 * x + 5, 30 * y + 7, 99); }
 
-Grid sourcePicture(int width, int height) {
-  Grid g;
-  for (int y = 0; y < height; ++y) {
-    std::vector<int> row;
-    for (int x = 0; x < width; ++x) row.push_back(sourceColour(x, y));
-    g.push_back(row);
-  }
-  return g;
-}
+Grid sourcePicture(int width, int height) { return gridOf(width, height, sourceColour); }
 
 // What a place of the result holds: a source line, white, or nothing.
 constexpr int whiteLine = -10;
@@ -60,25 +52,6 @@ Grid byRows(const std::vector<int>& rows, int width) {
   return g;
 }
 
-struct Case {
-  std::string name;
-  std::function<Bytes(BitmapImage&)> run;
-  Grid source;
-  Grid expected;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    BitmapImage picture;
-    loadGrid(picture, c.source);
-    Bytes bytes = c.run(picture);
-    Grid result = readGrid(picture);
-    EXPECT_EQ(result, c.expected) << describe(result);
-    EXPECT_FALSE(bytes.empty());
-  }
-}
-
 }  // namespace
 
 TEST(TransformShifts, HorizontalDistances) {
@@ -86,7 +59,7 @@ TEST(TransformShifts, HorizontalDistances) {
   auto shift = [](int n, int direction) {
     return [=](BitmapImage& p) { return p.shiftHorizontal(n, direction); };
   };
-  runCases({
+  runGridCases({
       {"3 left", shift(3, 1), wide, byColumns({3, 4, 5, 6, 7, 8, 9, W, W, W}, 3)},
       // The whitened places of the first pixels are written over later.
       {"4 left", shift(4, 1), wide, byColumns({4, 5, 6, 7, 8, 9, T, T, W, W}, 3)},
@@ -110,7 +83,7 @@ TEST(TransformShifts, VerticalDistances) {
   auto shift = [](int n, int direction) {
     return [=](BitmapImage& p) { return p.shiftVertical(n, direction); };
   };
-  runCases({
+  runGridCases({
       {"3 up", shift(3, 1), tall, byRows({3, 4, 5, 6, 7, 8, 9, W, W, W}, 3)},
       {"4 up", shift(4, 1), tall, byRows({4, 5, 6, 7, 8, 9, T, T, W, W}, 3)},
       {"3 down", shift(3, 0), tall, byRows({W, W, W, T, 1, 2, 3, 4, 5, 6}, 3)},
@@ -120,7 +93,7 @@ TEST(TransformShifts, VerticalDistances) {
 }
 
 TEST(TransformShifts, Mirrors) {
-  runCases({
+  runGridCases({
       // An odd width loses its last column.
       {"horizontal, width 5", [](BitmapImage& p) { return p.mirrorHorizontal(); }, sourcePicture(5, 3),
        byColumns({T, 3, 2, 1}, 3)},

@@ -16,27 +16,6 @@ constexpr int B = black;
 constexpr int W = white;
 constexpr int _ = blank;
 
-struct Case {
-  std::string name;
-  std::function<Bytes(BitmapImage&)> run;
-  Grid source;
-  Grid expected;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    BitmapImage picture;
-    loadGrid(picture, c.source);
-    Bytes bytes = c.run(picture);
-    Grid result = readGrid(picture);
-    EXPECT_EQ(result, c.expected) << describe(result);
-    // The result comes back in the picture's former format and is what the object now holds.
-    EXPECT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes, picture.heldEncodedBytes());
-  }
-}
-
 // Visited pixels (columns 1-4, rows 1-3) cover the channel tests' borders;
 // row 0 and column 0 are never written.
 const Grid channelSource = {
@@ -60,7 +39,7 @@ Grid sourceForWindows() {
 }  // namespace
 
 TEST(TransformStatistics, ChannelThresholds) {
-  runCases({
+  runGridCases({
       {"threshold127", [](BitmapImage& p) { return p.threshold127(); }, channelSource,
        {{_, _, _, _, _}, {_, B, W, W, W}, {_, B, W, B, W}, {_, B, W, W, B}}},
       {"threshold127Inverted", [](BitmapImage& p) { return p.threshold127Inverted(); }, channelSource,
@@ -125,7 +104,7 @@ TEST(TransformStatistics, AverageOfAPictureBeyondThe32BitSums) {
 }
 
 TEST(TransformStatistics, ThresholdByAverage) {
-  runCases({
+  runGridCases({
       {"white 10 x 10", [](BitmapImage& p) { return p.thresholdByAverage(); }, filled(10, 10, white),
        [] {
          Grid g = filled(10, 10, white);
@@ -147,7 +126,7 @@ TEST(TransformStatistics, Midranges) {
       {white, grey(100), grey(100), grey(120), grey(120)},
       {white, grey(100), grey(100), grey(120), grey(120)},
   };
-  runCases({
+  runGridCases({
       // Row 0 and column 0 take no part: the midrange is grey 110.
       {"global, two greys", [](BitmapImage& p) { return p.thresholdGlobalMidrange(); }, twoGreys,
        {{_, _, _, _, _}, {_, B, B, W, W}, {_, B, B, W, W}, {_, B, B, W, W}}},
@@ -167,7 +146,7 @@ TEST(TransformStatistics, MedianFilter) {
   const int c = rgb(30, 60, 90);
   Grid speck = filled(5, 4, c);
   speck[2][2] = white;
-  runCases({
+  runGridCases({
       {"one colour", [](BitmapImage& p) { return p.medianFilter(); }, filled(5, 4, c),
        {{_, _, _, _, _}, {_, c, c, c, c}, {_, c, c, c, c}, {_, c, c, c, B}}},
       {"a white speck goes", [](BitmapImage& p) { return p.medianFilter(); }, speck,

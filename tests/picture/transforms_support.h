@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ constexpr int grey(int v) { return rgb(v, v, v); }
 
 inline Grid filled(int width, int height, int colour) {
   return Grid(static_cast<size_t>(height), std::vector<int>(static_cast<size_t>(width), colour));
+}
+
+// A picture whose every pixel is colourAt(x, y).
+inline Grid gridOf(int width, int height, int (*colourAt)(int x, int y)) {
+  Grid g;
+  for (int y = 0; y < height; ++y) {
+    std::vector<int> row;
+    for (int x = 0; x < width; ++x) row.push_back(colourAt(x, y));
+    g.push_back(row);
+  }
+  return g;
 }
 
 // A picture of the grid's colours, opaque, decoded from PNG bytes so that it
@@ -74,6 +86,29 @@ inline std::string describe(const Grid& rows) {
     text += "\n";
   }
   return text;
+}
+
+// One transform applied to one small picture, with the picture it must leave.
+struct GridCase {
+  std::string name;
+  std::function<Bytes(BitmapImage&)> run;
+  Grid source;
+  Grid expected;
+};
+
+// Runs each case on a picture decoded from PNG; the transform's bytes come
+// back in the picture's former format and are what the object now holds.
+inline void runGridCases(const std::vector<GridCase>& cases) {
+  for (const GridCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapImage picture;
+    loadGrid(picture, c.source);
+    Bytes bytes = c.run(picture);
+    Grid result = readGrid(picture);
+    EXPECT_EQ(result, c.expected) << describe(result);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, picture.heldEncodedBytes());
+  }
 }
 
 }  // namespace transforms_test
