@@ -5,42 +5,35 @@
 #include <cstring>
 #include <string>
 
+#include "platform/handle_owner.h"
 #include "platform/wide.h"
 
-namespace {
-struct FileHandle {
-  HANDLE h;
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-}  // namespace
-
 Bytes readWholeFile(std::string_view path) {
-  FileHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE) return {};
+  OwnedHandle f(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return {};
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(f.h, &size) || size.QuadPart > 0x7FFFFFFF) return {};
+  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return {};
   Bytes out(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < out.size()) {
     DWORD got = 0;
-    if (!ReadFile(f.h, out.data() + done, static_cast<DWORD>(out.size() - done), &got, nullptr) || got == 0) break;
+    // A part of a file is no picture and no copy of it: all or nothing.
+    if (!ReadFile(f.get(), out.data() + done, static_cast<DWORD>(out.size() - done), &got, nullptr) || got == 0)
+      return {};
     done += got;
   }
-  out.resize(done);
   return out;
 }
 
 bool writeWholeFile(std::string_view path, const Bytes& bytes) {
-  FileHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE) return false;
+  OwnedHandle f(CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+  if (!f) return false;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD put = 0;
-    if (!WriteFile(f.h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
+    if (!WriteFile(f.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
       return false;
     done += put;
   }

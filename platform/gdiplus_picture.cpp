@@ -8,10 +8,24 @@
 
 #include <mutex>
 
+#include "platform/handle_owner.h"
 #include "platform/picture_decode.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
+
+namespace {
+void disposeBitmap(GpBitmap* bitmap) { GdipDisposeImage(bitmap); }
+void deleteGraphics(GpGraphics* graphics) { GdipDeleteGraphics(graphics); }
+using GdipBitmapOwner = HandleOwner<GpBitmap*, disposeBitmap>;
+using GraphicsOwner = HandleOwner<GpGraphics*, deleteGraphics>;
+
+void drawSmoothly(GpGraphics* g, GpImage* image, int x, int y, int width, int height) {
+  GdipSetInterpolationMode(g, InterpolationModeHighQualityBicubic);
+  GdipSetPixelOffsetMode(g, PixelOffsetModeHalf);
+  GdipDrawImageRectI(g, image, x, y, width, height);
+}
+}  // namespace
 
 void ensureGdiplus() {
   static std::once_flag once;
@@ -80,29 +94,25 @@ void GdiplusPicture::selectFrame(int frame) {
 void GdiplusPicture::draw(HDC dc, int x, int y, int width, int height) const {
   if (!image_) return;
   GpGraphics* g = nullptr;
-  if (GdipCreateFromHDC(dc, &g) != Ok) return;
-  GdipSetInterpolationMode(g, InterpolationModeHighQualityBicubic);
-  GdipSetPixelOffsetMode(g, PixelOffsetModeHalf);
-  GdipDrawImageRectI(g, image_, x, y, width, height);
-  GdipDeleteGraphics(g);
+  GraphicsOwner graphics(GdipCreateFromHDC(dc, &g) == Ok ? g : nullptr);
+  if (graphics) drawSmoothly(graphics.get(), image_, x, y, width, height);
 }
 
 Pixels decodeScaledWithGdiplus(const Bytes& bytes, int width, int height) {
   Pixels out;
   GdiplusPicture picture(bytes);
   if (picture.empty() || width <= 0 || height <= 0) return out;
-  GpBitmap* target = nullptr;
-  if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &target) != Ok) return out;
-  GpGraphics* g = nullptr;
-  if (GdipGetImageGraphicsContext(target, &g) == Ok) {
-    GdipSetInterpolationMode(g, InterpolationModeHighQualityBicubic);
-    GdipSetPixelOffsetMode(g, PixelOffsetModeHalf);
-    GdipDrawImageRectI(g, picture.image(), 0, 0, width, height);
-    GdipDeleteGraphics(g);
+  GpBitmap* made = nullptr;
+  if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &made) != Ok) return out;
+  GdipBitmapOwner target(made);
+  {
+    GpGraphics* g = nullptr;
+    GraphicsOwner graphics(GdipGetImageGraphicsContext(target.get(), &g) == Ok ? g : nullptr);
+    if (graphics) drawSmoothly(graphics.get(), picture.image(), 0, 0, width, height);
   }
   BitmapData data{};
   GpRect rect(0, 0, width, height);
-  if (GdipBitmapLockBits(target, &rect, ImageLockModeRead, PixelFormat32bppARGB, &data) == Ok) {
+  if (GdipBitmapLockBits(target.get(), &rect, ImageLockModeRead, PixelFormat32bppARGB, &data) == Ok) {
     out.width = width;
     out.height = height;
     out.argb.resize(static_cast<size_t>(width) * height);
@@ -111,8 +121,7 @@ Pixels decodeScaledWithGdiplus(const Bytes& bytes, int width, int height) {
                                                          static_cast<ptrdiff_t>(row) * data.Stride);
       std::copy(src, src + width, out.argb.begin() + static_cast<ptrdiff_t>(row) * width);
     }
-    GdipBitmapUnlockBits(target, &data);
+    GdipBitmapUnlockBits(target.get(), &data);
   }
-  GdipDisposeImage(target);
   return out;
 }

@@ -24,17 +24,9 @@ HANDLE launch(Start* start) {
 }
 }  // namespace
 
-bool startThread(void (*routine)()) {
-  HANDLE h = launch(new Start{routine, nullptr, 0});
-  if (h) CloseHandle(h);
-  return h != nullptr;
-}
+bool startThread(void (*routine)()) { return static_cast<bool>(ThreadHandle(launch(new Start{routine, nullptr, 0}))); }
 
-bool startThread(void (*routine)(int), int argument) {
-  HANDLE h = launch(new Start{nullptr, routine, argument});
-  if (h) CloseHandle(h);
-  return h != nullptr;
-}
+bool startThread(void (*routine)(int), int argument) { return static_cast<bool>(startThreadKept(routine, argument)); }
 
 ThreadHandle startThreadKept(void (*routine)(int), int argument) {
   return ThreadHandle(launch(new Start{nullptr, routine, argument}));
