@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include "platform/ui_internal.h"
 #include "platform/wide.h"
@@ -20,7 +19,7 @@ class Label final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    registerClass();
+    registerControlClass(kLabelClass, proc);
     background_ = design.look.background;
     createChild(parent, kLabelClass, 0);
   }
@@ -64,18 +63,6 @@ class Label final : public Control {
     }
     if (message == WM_ERASEBKGND) return 1;
     return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-
-  static void registerClass() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      WNDCLASSEXW wc{sizeof wc};
-      wc.lpfnWndProc = proc;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-      wc.lpszClassName = kLabelClass;
-      RegisterClassExW(&wc);
-    });
   }
 
   COLORREF background_ = CLR_INVALID;

@@ -6,7 +6,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "platform/picture_decode.h"
@@ -37,16 +36,7 @@ class IconList final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      WNDCLASSEXW wc{sizeof wc};
-      wc.style = CS_DBLCLKS;
-      wc.lpfnWndProc = proc;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-      wc.lpszClassName = kIconListClass;
-      RegisterClassExW(&wc);
-    });
+    registerControlClass(kIconListClass, proc);
     createChild(parent, kIconListClass, WS_VSCROLL);
   }
 

@@ -121,6 +121,9 @@ void paintParentBackground(const Control& control, HDC dc);
 Control* controlOf(HWND child);
 // Routes what a parent receives about its children; true when handled.
 bool routeChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// Registers one of the layer's own window classes (double clicks, arrow
+// pointer); a class that exists already is left as it is.
+void registerControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr);
 // Subclasses a container (tab control, MDI child) so its children's messages reach us.
 void forwardChildMessages(HWND container);
 

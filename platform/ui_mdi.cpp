@@ -3,8 +3,6 @@
 // creation on; the window reports it through the child-created event.
 #include <windows.h>
 
-#include <mutex>
-
 #include "platform/ui_internal.h"
 
 namespace ui_detail {
@@ -21,27 +19,13 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void registerClasses() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (const wchar_t* name : {kFrameClass, kChildClass}) {
-      WNDCLASSEXW wc{sizeof wc};
-      wc.lpfnWndProc = name == kFrameClass ? frameProc : DefWindowProcW;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-      wc.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
-      wc.lpszClassName = name;
-      RegisterClassExW(&wc);
-    }
-  });
-}
-
 class MdiContainer final : public Control {
  public:
   using Control::Control;
 
   void create(HWND parent) override {
-    registerClasses();
+    registerControlClass(kFrameClass, frameProc, GetSysColorBrush(COLOR_APPWORKSPACE));
+    registerControlClass(kChildClass, DefWindowProcW, GetSysColorBrush(COLOR_APPWORKSPACE));
     createChild(parent, kFrameClass, WS_CLIPCHILDREN, WS_EX_CLIENTEDGE);
     if (!hwnd) return;
     RECT r;

@@ -6,7 +6,6 @@
 #include <windowsx.h>
 
 #include <memory>
-#include <mutex>
 
 #include "platform/gdiplus_picture.h"
 #include "platform/picture_decode.h"
@@ -27,23 +26,12 @@ int keyFlags(WPARAM wParam) {
   return keys;
 }
 
-void registerClass(const wchar_t* name, WNDPROC proc) {
-  WNDCLASSEXW wc{sizeof wc};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = name;
-  RegisterClassExW(&wc);
-}
-
-
 class PictureEx final : public Control {
  public:
   using Control::Control;
 
   void create(HWND parent) override {
-    static std::once_flag once;
-    std::call_once(once, [] { registerClass(kPictureExClass, proc); });
+    registerControlClass(kPictureExClass, proc);
     createChild(parent, kPictureExClass, 0);
     if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
   }
@@ -134,8 +122,7 @@ class PictureBox final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    static std::once_flag once;
-    std::call_once(once, [] { registerClass(kPictureBoxClass, proc); });
+    registerControlClass(kPictureBoxClass, proc);
     createChild(parent, kPictureBoxClass, 0);
     if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
   }

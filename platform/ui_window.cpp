@@ -277,6 +277,20 @@ void paintParentBackground(const Control& control, HDC dc) {
   if (FAILED(DrawThemeParentBackground(control.hwnd, dc, &r))) FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
 }
 
+void registerControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{sizeof wc};
+  if (GetClassInfoExW(instance, name, &wc)) return;
+  wc = {sizeof wc};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);  // fails harmlessly when another thread was first
+}
+
 void forwardChildMessages(HWND container) { SetWindowSubclass(container, containerProc, 1, 0); }
 
 bool invoke(int windowId, const std::function<void(WindowState&)>& fn) {
