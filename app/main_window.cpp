@@ -127,7 +127,7 @@ void layoutDeviceList() {
   ControlRef list = mainWindow[MainControl::图标列表_设备];
   list.addPictureElement(1, 5, 42, 45);
   list.addTextElement(50, 6, 110, 30, deviceListFont);
-  list.addTextElement(50, 25, 110, 30, deviceListFont, kOnlineTextColour);
+  list.addTextElement(50, 25, 110, 30, deviceListFont, kStateTextColour);
 }
 
 void onTrayEvent(int) {}

@@ -76,4 +76,4 @@ bool hasValidCurrentDevice();
 
 // The device-list item's elements, in layout order.
 enum DeviceItemElement { kStatePicture = 1, kModelText = 2, kStateText = 3 };
-inline constexpr unsigned kOnlineTextColour = 0xFF8D9943;  // ARGB
+inline constexpr unsigned kStateTextColour = 0xFF8D9943;  // ARGB, online and offline alike

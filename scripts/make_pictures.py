@@ -342,8 +342,7 @@ def splash_frames():
     base = Canvas(w, h, scale=1, fill=WHITE)
     for y in range(260):  # a band of blue that darkens downwards
         shade = 1 - y / 260 * 0.3
-        if True:
-            base.rect(0, y, w, y + 1, (int(BLUE[0] * shade), int(BLUE[1] * shade), int(BLUE[2] * shade), 255))
+        base.rect(0, y, w, y + 1, (int(BLUE[0] * shade), int(BLUE[1] * shade), int(BLUE[2] * shade), 255))
     phone(base, 60, 60, 150, 220, WHITE, BLUE)
     base.polygon([(90, 115), (90, 165), (130, 140)], WHITE)
     base.text(185, 100, "KESTRELPAD", 5, WHITE)
