@@ -5,10 +5,24 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 namespace {
+
+// Room for count pixels; false for a picture too large for this process's
+// memory, which then does not decode rather than end the program.
+bool makeRoom(std::vector<std::uint32_t>& pixels, std::uint64_t count) {
+  if (count > pixels.max_size()) return false;
+  try {
+    pixels.assign(static_cast<size_t>(count), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 Pixels decodePng(const Bytes& bytes) {
   Pixels out;
@@ -17,8 +31,9 @@ Pixels decodePng(const Bytes& bytes) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return out;
   image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-  std::vector<std::uint32_t> buffer(static_cast<size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
+  std::vector<std::uint32_t> buffer;
+  if (!makeRoom(buffer, static_cast<std::uint64_t>(image.width) * image.height) ||
+      !png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
     png_image_free(&image);
     return out;
   }
@@ -54,7 +69,10 @@ Pixels decodeJpeg(const Bytes& bytes) {
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
-  rows.assign(static_cast<size_t>(info.output_width) * info.output_height, 0);
+  if (!makeRoom(rows, static_cast<std::uint64_t>(info.output_width) * info.output_height)) {
+    jpeg_destroy_decompress(&info);
+    return Pixels{};
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(rows.data() + static_cast<size_t>(info.output_scanline) * info.output_width);
     jpeg_read_scanlines(&info, &row, 1);
@@ -87,16 +105,24 @@ Pixels decodeBmp(const Bytes& bytes) {
   int bits = info.biBitCount;
   if (info.biCompression != BI_RGB && !(info.biCompression == BI_BITFIELDS && bits == 32)) return out;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return out;
-  size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-  if (file.bfOffBits + stride * height > bytes.size()) return out;
-  const unsigned char* palette = bytes.data() + sizeof file + info.biSize;
-  size_t colours = bits <= 8 ? (info.biClrUsed ? info.biClrUsed : (1u << bits)) : 0;
-  if (bits <= 8 && (palette + colours * 4 > bytes.data() + bytes.size())) return out;
+  // Sizes are worked out in 64 bits: the header's fields come from the file,
+  // and in 32 bits their products can wrap round to something small.
+  std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+  if (file.bfOffBits + stride * static_cast<std::uint64_t>(height) > bytes.size()) return out;
+  const unsigned char* palette = nullptr;
+  std::uint64_t colours = 0;
+  if (bits <= 8) {
+    // A count above what the bits can index names entries that are never read.
+    colours = std::min<std::uint64_t>(info.biClrUsed ? info.biClrUsed : 1u << bits, 1u << bits);
+    std::uint64_t paletteStart = sizeof file + static_cast<std::uint64_t>(info.biSize);
+    if (paletteStart + colours * 4 > bytes.size()) return out;
+    palette = bytes.data() + paletteStart;
+  }
+  if (!makeRoom(out.argb, static_cast<std::uint64_t>(width) * height)) return out;
   out.width = width;
   out.height = height;
-  out.argb.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    const unsigned char* row = bytes.data() + file.bfOffBits + stride * (bottomUp ? height - 1 - y : y);
+    const unsigned char* row = bytes.data() + file.bfOffBits + static_cast<size_t>(stride) * (bottomUp ? height - 1 - y : y);
     for (int x = 0; x < width; ++x) {
       std::uint32_t b, g, r;
       if (bits >= 24) {

@@ -95,6 +95,14 @@ std::string bmp2x2() {
   return std::string(reinterpret_cast<char*>(file), sizeof file);
 }
 
+// bmp2x2 with 32-bit header fields overwritten: {byte offset, value}.
+Bytes bmpWith(std::initializer_list<std::pair<size_t, std::uint32_t>> fields) {
+  std::string bmp = bmp2x2();
+  for (auto [offset, value] : fields) std::memcpy(&bmp[offset], &value, sizeof value);
+  return Bytes(bmp.begin(), bmp.end());
+}
+constexpr size_t kBmpHeaderSize = 14, kBmpWidth = 18, kBmpHeight = 22, kBmpBits = 28, kBmpColoursUsed = 46;
+
 Bytes jpegOf(int width, int height) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
@@ -121,6 +129,18 @@ Bytes jpegOf(int width, int height) {
   return bytes;
 }
 
+// The JPEG with the size in its frame header changed; its data stays as it was.
+Bytes jpegClaiming(Bytes jpeg, int width, int height) {
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<unsigned char>(height >> 8), jpeg[i + 6] = static_cast<unsigned char>(height);
+      jpeg[i + 7] = static_cast<unsigned char>(width >> 8), jpeg[i + 8] = static_cast<unsigned char>(width);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 TEST(PictureDecode, PngJpegAndBmpAtNaturalSizeAndNothingForTheRest) {
   Bytes png = readWholeFile(fixturePath("../../app/pictures/Image/connect_succeed_g.png"));
   ASSERT_FALSE(png.empty());
@@ -135,6 +155,12 @@ TEST(PictureDecode, PngJpegAndBmpAtNaturalSizeAndNothingForTheRest) {
       {"bmp", Bytes(bmp.begin(), bmp.end()), 2, 2},
       {"cut png", Bytes(png.begin(), png.begin() + 40), 0, 0},
       {"cut bmp", Bytes(bmp.begin(), bmp.begin() + 60), 0, 0},
+      {"jpeg too large for memory", jpegClaiming(jpegOf(7, 5), 65000, 65000), 0, 0},
+      // Header fields whose products wrap round in 32 bits must not pass for a small picture.
+      {"bmp of 32768 x 32768 in 70 bytes", bmpWith({{kBmpWidth, 32768}, {kBmpHeight, 32768}, {kBmpBits, 32}}), 0, 0},
+      {"bmp whose palette count wraps", bmpWith({{kBmpBits, 8}, {kBmpColoursUsed, 0x40000001}}), 0, 0},
+      {"bmp whose palette lies past the end", bmpWith({{kBmpBits, 8}, {kBmpHeaderSize, 0xFFFFFFF0}, {kBmpColoursUsed, 2}}), 0, 0},
+      {"8-bit bmp with its two colours", bmpWith({{kBmpBits, 8}, {kBmpColoursUsed, 2}}), 2, 2},
       {"gif", Bytes{'G', 'I', 'F', '8', '9', 'a'}, 0, 0},
       {"nothing", Bytes{}, 0, 0},
   };
