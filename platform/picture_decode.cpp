@@ -86,8 +86,8 @@ Pixels decodeJpeg(const Bytes& bytes) {
   return out;
 }
 
-// Uncompressed BMPs of 24 or 32 bits and palette BMPs of 1, 4 or 8 bits; the
-// rest GDI decodes for us through the DIB in the file.
+// Uncompressed BMPs of 24 or 32 bits and palette BMPs of 1, 4 or 8 bits, the
+// kinds that painting programs and screen grabbers write; others do not decode.
 Pixels decodeBmp(const Bytes& bytes) {
   Pixels out;
   if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return out;
