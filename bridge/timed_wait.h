@@ -11,6 +11,5 @@
 void delay(int amount, int unit = 0);
 
 // The waitable-timer due time of delay(amount, unit): a negative count of
-// 100-nanosecond steps (relative), or 0 or above (already past) for a wait
-// of 0 or below.
+// 100-nanosecond steps (relative), or 0 or above for a wait of 0 or below.
 std::int64_t delayDueTime(int amount, int unit);
