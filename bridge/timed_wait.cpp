@@ -74,7 +74,10 @@ void delay(int amount, int unit) {
   OwnedHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
   HANDLE timerHandle = timer.get();
   LARGE_INTEGER due;
-  due.QuadPart = dueTime;
+  // The timer reads a positive due time as a date: a small one lies in the
+  // past, a large one (a long negative wait) centuries ahead. Any wait of 0
+  // or below is due at once.
+  due.QuadPart = dueTime < 0 ? dueTime : 0;
   WPARAM quitCode = 0;
   bool quit = false;
   if (!timer || !SetWaitableTimer(timerHandle, &due, 0, nullptr, nullptr, FALSE)) {
