@@ -1,8 +1,6 @@
 #include "app/port_check.h"
 
-#include <windows.h>
-#include <tlhelp32.h>
-
+#include "bridge/local_processes.h"
 #include "bridge/process_runner.h"
 #include "platform/regex.h"
 #include "platform/text.h"
@@ -14,21 +12,6 @@ namespace {
 // addresses never match.
 constexpr const char* kHolderPattern =
     R"(TCP\s+\d+\.\d+\.\d+\.\d+:5037\s+\d+\.\d+\.\d+\.\d+:\d+\s+\w+\s+(\d+))";
-
-class Snapshot {
- public:
-  Snapshot() : h_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
-  ~Snapshot() {
-    if (valid()) CloseHandle(h_);
-  }
-  Snapshot(const Snapshot&) = delete;
-  Snapshot& operator=(const Snapshot&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 }  // namespace
 
@@ -44,16 +27,11 @@ int parsePortHolderPid(std::string_view netstatOutput) {
 }
 
 std::string processNameByPid(int pid) {
-  Snapshot snapshot;
-  if (!snapshot.valid()) return "";
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot.get(), &entry); more;
-       more = Process32Next(snapshot.get(), &entry)) {
-    if (entry.th32ProcessID == static_cast<DWORD>(pid)) {
-      return text::upToZero(std::string_view(entry.szExeFile, sizeof entry.szExeFile));
-    }
-  }
+  Array1<std::string> names;
+  Array1<int> ids;
+  int count = listLocalProcesses(&names, &ids);
+  for (int i = 1; i <= count; ++i)
+    if (ids[i] == pid) return names[i];
   return "";
 }
 

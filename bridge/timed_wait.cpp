@@ -8,19 +8,20 @@
 
 namespace {
 
-// Dispatches every message waiting in the calling thread's queue. A quit
+// Dispatches every message waiting in the calling thread's queue (wide, as
+// the windows are, so typed text never passes through the ANSI code page). A quit
 // request belongs to the thread's own message loop: it is taken out (so the
 // wait does not wake for it again and again) and its code handed back, for the
 // caller to post again once the wait is over.
 bool dispatchPendingMessages(WPARAM& quitCode) {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       quitCode = msg.wParam;
       return true;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   return false;
 }

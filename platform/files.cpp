@@ -5,28 +5,20 @@
 #include <cstring>
 #include <string>
 
+#include "platform/handle_owner.h"
 #include "platform/wide.h"
 
-namespace {
-struct FileHandle {
-  HANDLE h;
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-}  // namespace
-
 Bytes readWholeFile(std::string_view path) {
-  FileHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE) return {};
+  if (!f) return {};
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(f.h, &size) || size.QuadPart > 0x7FFFFFFF) return {};
+  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return {};
   Bytes out(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < out.size()) {
     DWORD got = 0;
-    if (!ReadFile(f.h, out.data() + done, static_cast<DWORD>(out.size() - done), &got, nullptr) || got == 0) break;
+    if (!ReadFile(f.get(), out.data() + done, static_cast<DWORD>(out.size() - done), &got, nullptr) || got == 0) break;
     done += got;
   }
   out.resize(done);
@@ -34,13 +26,13 @@ Bytes readWholeFile(std::string_view path) {
 }
 
 bool writeWholeFile(std::string_view path, const Bytes& bytes) {
-  FileHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE) return false;
+  if (!f) return false;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD put = 0;
-    if (!WriteFile(f.h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
+    if (!WriteFile(f.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
       return false;
     done += put;
   }
