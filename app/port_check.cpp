@@ -30,9 +30,8 @@ std::string processNameByPid(int pid) {
   Array1<std::string> names;
   Array1<int> ids;
   int count = listLocalProcesses(&names, &ids);
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= count; ++i)
     if (ids[i] == pid) return names[i];
-  }
   return "";
 }
 

@@ -114,7 +114,8 @@ void AdbClient::runAndShow(const DeviceRecord& device, std::string_view argument
 void AdbClient::reserved() {}
 
 std::string runReport(std::uint32_t exitCode, std::string_view output) {
-  return "局_返回值： " + text::fromInt(exitCode) + "\r\n" + "局_返回str： " + "\r\n" + std::string(output);
+  return "局_返回值： " + text::fromInt(static_cast<std::int32_t>(exitCode)) + "\r\n" +
+         "局_返回str： " + "\r\n" + std::string(output);
 }
 
 bool AdbClient::dialNumber(const DeviceRecord& device, std::string_view number) {

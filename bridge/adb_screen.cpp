@@ -5,7 +5,8 @@
 #include "bridge/screenshot_repair.h"
 #include "bridge/timed_wait.h"
 #include "platform/byte_buffer.h"
-#include "platform/handle_owner.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 
 namespace {
@@ -13,31 +14,6 @@ namespace {
 constexpr std::string_view kPngSignature = "\x89PNG";
 constexpr std::string_view kSingleTranslationPrefix = "\x89PNG\r\r\n";
 constexpr std::string_view kDoubleTranslationPrefix = "\x89PNG\r\r\r\n";
-
-// The folder of the running program, without a trailing backslash.
-std::string programFolder() {
-  char path[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string folder(path, n < sizeof path ? n : 0);
-  size_t slash = folder.rfind('\\');
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
-
-// The whole file, or empty bytes when it cannot be read.
-Bytes readWholeFile(const std::string& path) {
-  OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
-  Bytes content;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
-    content.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!ReadFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr)) got = 0;
-    content.resize(got);
-  }
-  return content;
-}
 
 // adb reports a finished pull as "[100%]" on a console; through a pipe,
 // current releases print only the summary ("<path>: 1 file pulled, 0 skipped. ...").
@@ -79,7 +55,7 @@ bool AdbClient::captureScreenToFile(const DeviceRecord& device, std::string* pat
   } else {
     if (!fileExists(".\\screenshot")) CreateDirectoryA(".\\screenshot", nullptr);
     readBackPath = ".\\screenshot\\adb-screenshot.png";
-    pullTarget = text::replaceAll(programFolder() + "\\screenshot\\adb-screenshot.png", "\\", "/");
+    pullTarget = text::replaceAll(programDirectory() + "\\screenshot\\adb-screenshot.png", "\\", "/");
   }
   if (path) *path = pullTarget;
 

@@ -8,19 +8,20 @@
 
 namespace {
 
-// Dispatches every message waiting in the calling thread's queue. A quit
+// Dispatches every message waiting in the calling thread's queue (wide, as
+// the windows are, so typed text never passes through the ANSI code page). A quit
 // request belongs to the thread's own message loop: it is taken out (so the
 // wait does not wake for it again and again) and its code handed back, for the
 // caller to post again once the wait is over.
 bool dispatchPendingMessages(WPARAM& quitCode) {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       quitCode = msg.wParam;
       return true;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   return false;
 }
@@ -74,7 +75,10 @@ void delay(int amount, int unit) {
   OwnedHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
   HANDLE timerHandle = timer.get();
   LARGE_INTEGER due;
-  due.QuadPart = dueTime;
+  // The timer reads a positive due time as a date: a small one lies in the
+  // past, a large one (a long negative wait) centuries ahead. Any wait of 0
+  // or below is due at once.
+  due.QuadPart = dueTime < 0 ? dueTime : 0;
   WPARAM quitCode = 0;
   bool quit = false;
   if (!timer || !SetWaitableTimer(timerHandle, &due, 0, nullptr, nullptr, FALSE)) {

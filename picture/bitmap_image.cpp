@@ -239,11 +239,15 @@ GUID BitmapImage::clsidFromText(std::string_view text) {
   return guid;
 }
 
-Bytes BitmapImage::takePictureOf(BitmapImage& result, std::string_view rawFormat) {
+void BitmapImage::adoptPictureOf(BitmapImage& result) {
   dispose();
   imageHandle = result.imageHandle;
   imageStream = std::move(result.imageStream);
   result.imageHandle = nullptr;
+}
+
+Bytes BitmapImage::takePictureOf(BitmapImage& result, std::string_view rawFormat) {
+  adoptPictureOf(result);
   return storeEncoded(rawFormat);
 }
 

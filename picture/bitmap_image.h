@@ -13,12 +13,11 @@
 // picture decoded from bytes, the stream the picture reads its pixels from)
 // and its last GDI bitmap; it cannot be copied.
 //
-// Every image transform that computes a new picture follows one protocol: make
-// a local `BitmapImage result;`, read getWidth / getHeight / getRawFormat of
-// this object, result.createBlank(w, h), loop x (outer) and y (inner) from 1
-// reading getPixel here and writing result.setPixel, then
-// `return takePictureOf(result, rawFormat);`. In-place transforms end with
-// `return storeEncoded(rawFormat);`.
+// Every image transform that computes a new picture follows one protocol
+// (transformPixels / transformByDrawing, picture/pixel_transform.h): a result
+// object blank at the new size, filled from this picture, then handed over with
+// takePictureOf, which re-encodes it in this picture's former raw format.
+// In-place transforms end with `return storeEncoded(rawFormat);`.
 //
 // The order of the virtual operations below is fixed; new operations take
 // their place in it, never at the end.
@@ -146,9 +145,11 @@ class BitmapImage {
                                      float centerY, Gdiplus::GpMatrixOrder order);
 
  protected:
-  // Hand-over of the transform protocol: this object's picture is released,
+  // Hand-over of the transform protocol: this object's picture is released and
   // `result`'s picture becomes this object's own (result lets go of it, so its
-  // destruction only shuts its GDI+ start-up down), and storeEncoded(rawFormat).
+  // destruction only shuts its GDI+ start-up down).
+  void adoptPictureOf(BitmapImage& result);
+  // adoptPictureOf, then storeEncoded(rawFormat).
   Bytes takePictureOf(BitmapImage& result, std::string_view rawFormat);
   // encodedBytes := saveToBytes(rawFormat); returns a copy.
   Bytes storeEncoded(std::string_view rawFormat);
@@ -162,6 +163,9 @@ class BitmapImage {
 
  private:
   void replaceHbitmap(Argb background);
+  // The chained spreads: `first` here, then `second` on a picture decoded from
+  // the bytes that came out, whose picture and bytes this object then takes.
+  Bytes chainThroughBytes(Bytes (BitmapImage::*first)(), Bytes (BitmapImage::*second)());
 
   GpImage* imageHandle = nullptr;
   Bytes encodedBytes;

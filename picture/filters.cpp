@@ -1,6 +1,6 @@
 // Greyscales, inversion, the two smoothings, the edge detectors and the
 // spreading of pure white and pure black.
-#include <string>
+#include <utility>
 
 #include "bridge/common_routines.h"
 #include "picture/bitmap_image.h"
@@ -79,36 +79,25 @@ Bytes BitmapImage::spreadBlack() {
                          }));
 }
 
-namespace {
-
-using Transform = Bytes (BitmapImage::*)();
-
-// Runs `first` on the picture and `second` on a picture decoded from the
-// bytes that came out, so that the second step still has the original file
-// format to encode into (an in-memory result has none). The picture ends with
-// no picture of its own; returns the intermediate's format, in which the
-// hand-over encodes the final picture again into the bytes the second step
-// returned.
-std::string chainThroughBytes(BitmapImage& picture, BitmapImage& intermediate, Transform first, Transform second) {
-  intermediate.loadFromBytes((picture.*first)());
-  std::string format = intermediate.getRawFormat();
-  picture.dispose();
-  (intermediate.*second)();
-  return format;
+// The second step works on a picture decoded from the first step's bytes, so
+// that it still has the original file format to encode into (an in-memory
+// result has none); what it returned stays the final bytes.
+Bytes BitmapImage::chainThroughBytes(Bytes (BitmapImage::*first)(), Bytes (BitmapImage::*second)()) {
+  BitmapImage intermediate;
+  intermediate.loadFromBytes((this->*first)());
+  dispose();
+  Bytes finalBytes = (intermediate.*second)();
+  adoptPictureOf(intermediate);
+  encodedBytes = std::move(finalBytes);
+  return encodedBytes;
 }
 
-}  // namespace
-
 Bytes BitmapImage::spreadWhiteThenBlack() {
-  BitmapImage intermediate;
-  std::string format = chainThroughBytes(*this, intermediate, &BitmapImage::spreadWhite, &BitmapImage::spreadBlack);
-  return takePictureOf(intermediate, format);
+  return chainThroughBytes(&BitmapImage::spreadWhite, &BitmapImage::spreadBlack);
 }
 
 Bytes BitmapImage::spreadBlackThenWhite() {
-  BitmapImage intermediate;
-  std::string format = chainThroughBytes(*this, intermediate, &BitmapImage::spreadBlack, &BitmapImage::spreadWhite);
-  return takePictureOf(intermediate, format);
+  return chainThroughBytes(&BitmapImage::spreadBlack, &BitmapImage::spreadWhite);
 }
 
 Bytes BitmapImage::grayscaleAverage() {

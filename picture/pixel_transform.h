@@ -66,7 +66,6 @@ class PixelsByCall {
   int height() const { return height_; }
   int at(int x, int y) const { return picture_.getPixel(x, y); }
   void put(int x, int y, int colour) { picture_.setPixel(x, y, colour); }
-  void commit() {}
 
  private:
   BitmapImage& picture_;

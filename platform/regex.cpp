@@ -39,7 +39,6 @@ std::vector<RegexMatch> Regex::findAll(std::string_view subject) const {
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
     uint32_t pairs = pcre2_get_ovector_count(md);
     RegexMatch m;
-    m.position = static_cast<int>(ov[0]) + 1;
     for (uint32_t g = 0; g < pairs; ++g) {
       PCRE2_SIZE b = ov[2 * g], e = ov[2 * g + 1];
       if (b == PCRE2_UNSET || e < b) m.groups.emplace_back();

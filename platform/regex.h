@@ -9,7 +9,6 @@
 #include <vector>
 
 struct RegexMatch {
-  int position = 0;                 // 1-based byte position of the match
   std::vector<std::string> groups;  // [0] is the whole match
 
   // The text of a numbered group; "" for a group that does not exist or did not take part.

@@ -100,13 +100,6 @@ std::string toLowerAscii(std::string_view t) {
   return s;
 }
 
-std::string toUpperAscii(std::string_view t) {
-  std::string s(t);
-  for (size_t i = 0; i < s.size(); i += step(s, i))
-    if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
-  return s;
-}
-
 int toInt(std::string_view t) {
   size_t i = 0;
   while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r'))) ++i;

@@ -33,7 +33,6 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 std::string trim(std::string_view text);
 
 std::string toLowerAscii(std::string_view text);
-std::string toUpperAscii(std::string_view text);
 
 // Skips leading white space, reads an optional sign and the digits up to the
 // first non-digit; 0 when there is none.

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/device_state.h"
+#include "platform/runtime.h"
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/rw_lock.h"
@@ -165,7 +166,7 @@ TEST_F(MainWindowTest, DeviceListLayoutAndBothStateImages) {
 TEST_F(MainWindowTest, MissingOnlineStateImageLeavesTheGroupWithOnePicture) {
   TempDir dir("state-images");
   CreateDirectoryA(dir.file("Image").c_str(), nullptr);
-  ASSERT_TRUE(CopyFileA((programFolder() + "\\Image\\connect_succeed_g.png").c_str(),
+  ASSERT_TRUE(CopyFileA((programDirectory() + "\\Image\\connect_succeed_g.png").c_str(),
                         dir.file("Image\\connect_succeed_g.png").c_str(), FALSE));
   char previous[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, previous);

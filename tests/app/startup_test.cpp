@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/text.h"
+#include "platform/runtime.h"
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
 #include "tests/support/message_boxes.h"
@@ -20,7 +21,7 @@ constexpr DWORD kWindowWaitMs = 30000;
 class ProgramCopy {
  public:
   explicit ProgramCopy(bool withAdb) : dir_("kestrelpad") {
-    std::string bin = programFolder();
+    std::string bin = programDirectory();
     copy(bin + "\\kestrelpad.exe", "kestrelpad.exe");
     copy(FakeAdb::netstatPath(), "netstat.exe");
     CreateDirectoryA(dir_.file("Image").c_str(), nullptr);
@@ -68,7 +69,7 @@ TEST(Startup, NoPortHolderOpensTheMainWindowWithoutAMessage) {
   EXPECT_TRUE(fake.unscriptedRuns().empty());
   // For a person to look at: the main window as the program draws it.
   Sleep(1000);
-  EXPECT_TRUE(screenshot::saveWindow(main, programFolder() + "\\..\\main-window.png"));
+  EXPECT_TRUE(screenshot::saveWindow(main, programDirectory() + "\\..\\main-window.png"));
   closeMainWindowAndExpectTheEnd(program, main);
 }
 

@@ -173,6 +173,7 @@ TEST(DeviceActions, RunAndShowReportsTheExitCodeAndTheOutput) {
   // What it shows: the exit code, and the output only of a clean exit.
   EXPECT_EQ(runReport(0, "1.0\r\n"), "局_返回值： 0\r\n局_返回str： \r\n1.0\r\n");
   EXPECT_EQ(runReport(1, ""), "局_返回值： 1\r\n局_返回str： \r\n");
+  EXPECT_EQ(runReport(0xC0000005, ""), "局_返回值： -1073741819\r\n局_返回str： \r\n");
 }
 
 }  // namespace

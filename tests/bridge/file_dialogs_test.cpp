@@ -113,22 +113,27 @@ TEST(FileDialogs, FilterTextBecomesZeroSeparatedFields) {
   for (const Case& c : cases) EXPECT_EQ(dialogFilter(c.filter), c.want) << c.filter;
 }
 
-TEST(FileDialogs, OpenGivesTheChosenPathAndRestoresTheCurrentDirectory) {
-  KeepDirectory keep;
-  TempDir temp("open");
-  std::string home = folderIn(temp, "home"), other = folderIn(temp, "other");
-  writeFileBytes(other + "\\pick.apk", "");
-  ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
+TEST(FileDialogs, OpenGivesTheChosenPathAndSetsTheCurrentDirectoryBackUnlessKept) {
+  for (bool keepCurrentDir : {false, true}) {
+    SCOPED_TRACE(keepCurrentDir ? "kept" : "set back");
+    TempDir temp("open");
+    KeepDirectory keep;  // set back before the folder goes
+    std::string home = folderIn(temp, "home"), other = folderIn(temp, "other");
+    writeFileBytes(other + "\\pick.apk", "");
+    ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
 
-  DialogDriver driver("pick.apk");
-  std::string chosen = openFileDialog(nullptr, other, "选择安装包", "apk (*.apk)|*.apk");
-  DialogView seen = driver.finish();
-  ASSERT_TRUE(driver.found());
-  EXPECT_EQ(chosen, other + "\\pick.apk");
-  EXPECT_EQ(currentDirectory(), home);
-  EXPECT_EQ(seen.title, "选择安装包");
-  std::vector<std::string> items = {"apk (*.apk)"};
-  EXPECT_EQ(seen.filterItems, items);
+    DialogDriver driver("pick.apk");
+    std::string chosen =
+        openFileDialog(nullptr, other, "选择安装包", "apk (*.apk)|*.apk", keepCurrentDir);
+    DialogView seen = driver.finish();
+    ASSERT_TRUE(driver.found());
+    EXPECT_EQ(chosen, other + "\\pick.apk");
+    // The dialog itself moves to the folder it was browsing.
+    EXPECT_EQ(currentDirectory(), keepCurrentDir ? other : home);
+    EXPECT_EQ(seen.title, "选择安装包");
+    std::vector<std::string> items = {"apk (*.apk)"};
+    EXPECT_EQ(seen.filterItems, items);
+  }
 }
 
 TEST(FileDialogs, OpenWithDefaultsStartsInTheCurrentDirectory) {
@@ -168,20 +173,6 @@ TEST(FileDialogs, SaveGivesTheEnteredPathAndPreselectsTheFilter) {
   seen = second.finish();
   EXPECT_EQ(chosen, other + "\\again.txt");
   EXPECT_EQ(seen.filterSelected, 0);
-}
-
-TEST(FileDialogs, KeepCurrentDirLeavesWhereTheDialogWent) {
-  KeepDirectory keep;
-  TempDir temp("keep");
-  std::string home = folderIn(temp, "home"), other = folderIn(temp, "other");
-  writeFileBytes(other + "\\x.txt", "");
-  ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
-
-  DialogDriver driver("x.txt");
-  std::string chosen = openFileDialog(nullptr, other, "打开文件", "所有文件(*.*)|*.*", true);
-  driver.finish();
-  EXPECT_EQ(chosen, other + "\\x.txt");
-  EXPECT_EQ(currentDirectory(), other);
 }
 
 }  // namespace

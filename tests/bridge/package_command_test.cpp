@@ -189,7 +189,8 @@ TEST(PackageCommand, ProbeLookup) {
     fake.on(kMonkeyArgs)
         .reply(Reply().out(monkey))
         .reply(Reply().out("// shorter listing\r\n"))
-        .reply(Reply());
+        .reply(Reply())
+        .reply(Reply().out(monkey).exit(1));
     fake.on(dumpArgs + "com.example.notes", Reply());
     AdbClient client = clientOfFake();
     EXPECT_EQ(client.findLauncherActivity(device("SER1"), "com.example.notes"), "com.example.notes.MainActivity");
@@ -199,6 +200,11 @@ TEST(PackageCommand, ProbeLookup) {
     // An empty listing ends the probe before the file is written.
     EXPECT_EQ(client.findLauncherActivity(device("SER1"), "com.example.notes"), "");
     EXPECT_EQ(readFileBytes(kProbeFile), "// shorter listing\r\n");
+    // A failed listing and a device that is not online leave it alone too.
+    EXPECT_EQ(client.findLauncherActivity(device("SER1"), "com.example.notes"), "");
+    EXPECT_EQ(client.findLauncherActivity(device("SER1", 0), "com.example.notes"), "");
+    EXPECT_EQ(readFileBytes(kProbeFile), "// shorter listing\r\n");
+    EXPECT_EQ(fake.runCount(kMonkeyArgs), 4);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "bridge/adb_client.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 #include "tests/bridge/tiny_png.h"
 #include "tests/support/fake_adb.h"
@@ -143,7 +144,7 @@ TEST(CaptureScreenToFile, FailedScreencapOrOfflineDeviceStopsEarly) {
 
 TEST(CaptureScreenToFile, ABlankPathUsesTheScreenshotFolderOfTheProgram) {
   // The test program's folder is its current directory, as the program's is.
-  const std::string folder = programFolder() + "\\screenshot";
+  const std::string folder = programDirectory() + "\\screenshot";
   const std::string file = folder + "\\adb-screenshot.png";
   const std::string target = text::replaceAll(file, "\\", "/");
   const std::string pullArg = target.find(' ') == std::string::npos ? target : "\"" + target + "\"";

@@ -73,6 +73,9 @@ TEST(Delay, WaitsOfZeroOrLessReturnAtOnceAndKeepAQuitRequest) {
   delay(0);
   delay(-5);
   delay(-5, 3);
+  // Positive due times are absolute: these would lie centuries ahead.
+  delay(-10000000, 3);
+  delay(-2000000000, 3);
   log.push_back("delays returned");
   SetEvent(release);
   late.join();

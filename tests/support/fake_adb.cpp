@@ -1,4 +1,5 @@
 #include "tests/support/fake_adb.h"
+#include "platform/runtime.h"
 
 #include <windows.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr const char* kScriptVariable = "FAKE_ADB_SCRIPT";
 
-std::string fakeProgram(const char* name) { return programFolder() + "\\fake\\" + name; }
+std::string fakeProgram(const char* name) { return programDirectory() + "\\fake\\" + name; }
 
 // The image path of a live process, so that a reused process id is not taken for a fake run.
 std::string imagePath(HANDLE process) {

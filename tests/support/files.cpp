@@ -63,10 +63,3 @@ std::string fixturePath(std::string_view name) {
 
 std::string readFixture(std::string_view name) { return readFileBytes(fixturePath(name)); }
 
-std::string programFolder() {
-  char path[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string folder(path, n < sizeof path ? n : 0);
-  size_t slash = folder.find_last_of('\\');
-  return slash == std::string::npos ? "." : folder.substr(0, slash);
-}

@@ -32,5 +32,3 @@ bool fileExists(const std::string& path);
 std::string fixturePath(std::string_view name);
 std::string readFixture(std::string_view name);
 
-// The folder of the running test program (build\bin), without a trailing backslash.
-std::string programFolder();
