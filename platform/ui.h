@@ -119,7 +119,6 @@ class WindowRef {
   int id() const { return id_; }
   bool exists() const;  // loaded and not yet destroyed
   HWND handle() const;
-  const WindowDesign* design() const;
 
   template <class E>
   ControlRef operator[](E control) const {
@@ -130,7 +129,6 @@ class WindowRef {
   void setCaption(std::string_view caption) const;
   ControlPlace place() const;  // on the screen, frame included
   void move(int x, int y, int width, int height) const;
-  ControlPlace clientSize() const;
   bool visible() const;
   void setVisible(bool visible) const;
   // Queued: done when the window's thread next handles messages.
@@ -153,9 +151,6 @@ enum class LoadMode { Modeless, Modal };
 // runs. Modal: returns after the window has been destroyed, having handled the
 // thread's messages meanwhile.
 WindowRef loadWindow(const WindowDesign& design, LoadMode mode, WindowRef* ref = nullptr);
-
-// The first live window made from this design, or an empty reference.
-WindowRef findWindow(const WindowDesign& design);
 
 // Handles the calling thread's messages while any window of the program exists.
 void runMessageLoop();

@@ -509,13 +509,6 @@ WindowRef loadWindow(const WindowDesign& design, LoadMode mode, WindowRef* ref) 
   return window;
 }
 
-WindowRef findWindow(const WindowDesign& design) {
-  std::lock_guard lock(registryMutex);
-  for (auto& [id, w] : registry)
-    if (w->design == &design && !w->destroying) return WindowRef(id);
-  return {};
-}
-
 void runMessageLoop() {
   mainLoopThread = GetCurrentThreadId();
   MSG msg;
@@ -557,12 +550,6 @@ HWND WindowRef::handle() const {
   return it == registry.end() ? nullptr : it->second->hwnd;
 }
 
-const WindowDesign* WindowRef::design() const {
-  std::lock_guard lock(registryMutex);
-  auto it = registry.find(id_);
-  return it == registry.end() ? nullptr : it->second->design;
-}
-
 std::string WindowRef::caption() const {
   std::string out;
   invoke(id_, [&](WindowState& w) {
@@ -586,16 +573,6 @@ ControlPlace WindowRef::place() const {
     RECT r;
     GetWindowRect(w.hwnd, &r);
     out = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-  });
-  return out;
-}
-
-ControlPlace WindowRef::clientSize() const {
-  ControlPlace out;
-  invoke(id_, [&](WindowState& w) {
-    RECT r;
-    GetClientRect(w.hwnd, &r);
-    out = {0, 0, r.right, r.bottom};
   });
   return out;
 }
