@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and runs the timing programs under Wine (never part of the tests).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${BUILD_DIR:-$root/build}"
+bash "$root/scripts/build.sh" >/dev/null
+source "$root/scripts/wine-env.sh"
+cd "$build/bin"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/wine-session.sh" \
+  bash -c 'wine transforms_bench.exe && wine screenshot_bench.exe'
