@@ -25,7 +25,6 @@ if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-s
   need_apt=1
 fi
 stamp_src="$deps/src/.fetched"
-[ -f "$stamp_src" ] || need_apt=1
 
 if [ "$need_apt" = 1 ]; then
   echo "setup: installing Debian packages"
@@ -48,8 +47,9 @@ fi
 mkdir -p "$deps/src" "$prefix"
 if [ ! -f "$stamp_src" ]; then
   echo "setup: fetching library sources"
-  (cd "$deps/src" && apt-get source -qq -o APT::Sandbox::User=root libpng1.6 libjpeg-turbo pcre2 >/dev/null 2>&1 \
-     || apt-get source -qq libpng1.6 libjpeg-turbo pcre2 >/dev/null)
+  fetch() { (cd "$deps/src" && apt-get source -qq -o APT::Sandbox::User=root libpng1.6 libjpeg-turbo pcre2 >/dev/null 2>&1); }
+  # Package lists older than the deb-src entry know no sources: refresh once.
+  fetch || { sudo_ apt-get update -qq && fetch; }
   touch "$stamp_src"
 fi
 
