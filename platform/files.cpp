@@ -8,26 +8,33 @@
 #include "platform/handle_owner.h"
 #include "platform/wide.h"
 
-Bytes readWholeFile(std::string_view path) {
-  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!f) return {};
+namespace {
+// Others may go on reading, writing or deleting a file while it is open here.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+}  // namespace
+
+std::optional<Bytes> tryReadWholeFile(std::string_view path) {
+  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!f) return std::nullopt;
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return {};
+  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
   Bytes out(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < out.size()) {
     DWORD got = 0;
     // A part of a file is no picture and no copy of it: all or nothing.
     if (!ReadFile(f.get(), out.data() + done, static_cast<DWORD>(out.size() - done), &got, nullptr) || got == 0)
-      return {};
+      return std::nullopt;
     done += got;
   }
   return out;
 }
 
+Bytes readWholeFile(std::string_view path) { return tryReadWholeFile(path).value_or(Bytes{}); }
+
 bool writeWholeFile(std::string_view path, const Bytes& bytes) {
-  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr)};
   if (!f) return false;
   size_t done = 0;

@@ -1,10 +1,13 @@
 // Whole-file reads and writes, and the clipboard's text.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/bytes.h"
 
+// The whole file; nothing when it cannot be read (an empty file gives empty bytes).
+std::optional<Bytes> tryReadWholeFile(std::string_view path);
 // The whole file; empty when it cannot be read.
 Bytes readWholeFile(std::string_view path);
 // Creates or overwrites the file with exactly these bytes.

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/text.h"
+#include "platform/wide.h"
 #include "tools/fake_adb/file_io.h"
 
 TempDir::TempDir(std::string_view tag) {
@@ -50,7 +51,9 @@ std::string readFileBytes(const std::string& path) {
   return bytes;
 }
 
-bool fileExists(const std::string& path) { return fakeadb::fileExists(path); }
+bool fileExists(const std::string& path) {
+  return GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string fixturePath(std::string_view name) {
   // The source folder comes in as a Unix path; Wine shows the Unix root as drive Z.

@@ -26,6 +26,7 @@ class TempDir {
 void writeFileBytes(const std::string& path, std::string_view bytes);
 // The file's bytes; "" (and a test failure) when it cannot be read.
 std::string readFileBytes(const std::string& path);
+// A file or a folder of that name.
 bool fileExists(const std::string& path);
 
 // The Windows path of a recorded file in tests/fixtures/ ("devices/two.txt" works too).

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/text.h"
+#include "platform/files.h"
 #include "platform/handle_owner.h"
+#include "platform/text.h"
 
 namespace fakeadb {
 
@@ -27,33 +28,20 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
-  OwnedHandle f(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return false;
-  bytes.clear();
-  char buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(f.get(), buf, sizeof buf, &got, nullptr)) return false;
-    if (!got) return true;
-    bytes.append(buf, got);
-  }
+  std::optional<Bytes> content = tryReadWholeFile(path);
+  if (!content) return false;
+  bytes.assign(asText(*content));
+  return true;
 }
 
 bool writeWholeFile(const std::string& path, std::string_view bytes) {
-  OwnedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  return f && writeAll(f.get(), bytes);
+  return ::writeWholeFile(path, toBytes(bytes));
 }
 
 bool appendToFile(const std::string& path, std::string_view bytes) {
   OwnedHandle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   return f && writeAll(f.get(), bytes);
-}
-
-bool fileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string lockName(std::string_view folder) {

@@ -1,4 +1,4 @@
-// Whole-file reads and writes of raw bytes (no line-end translation), and the
+// Whole-file reads and writes of raw bytes (no line-end translation) as text, and the
 // named lock that keeps the fake adb's runs and the test helper apart inside
 // one script folder.
 #pragma once
@@ -13,7 +13,6 @@ namespace fakeadb {
 bool readWholeFile(const std::string& path, std::string& bytes);
 bool writeWholeFile(const std::string& path, std::string_view bytes);
 bool appendToFile(const std::string& path, std::string_view bytes);
-bool fileExists(const std::string& path);
 
 // The files of a script folder.
 inline std::string scriptFile(const std::string& folder) { return folder + "\\script.txt"; }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "tools/fake_adb/command_line.h"
 #include "tools/fake_adb/file_io.h"
@@ -109,7 +110,7 @@ int main() {
   }
 
   if (!reply.gate.empty())
-    while (!fileExists(reply.gate)) Sleep(10);
+    while (!isFile(reply.gate)) Sleep(10);
   if (reply.delayMs > 0) Sleep(static_cast<DWORD>(reply.delayMs));
   if (reply.writes) {
     std::string dest = reply.writeToLastWord ? lastWord(args) : reply.writePath;
