@@ -1,8 +1,13 @@
 #include "picture/bitmap_image.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "picture_fixtures.h"
+#include "platform/files.h"
+#include "platform/wide.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -13,7 +18,7 @@ using fixtures::pngFormat;
 using fixtures::zeroFormat;
 
 TEST(BitmapImage, NewObjectGivesTheFailureValues) {
-  fixtures::TempFolder folder("new_object");
+  TempDir folder("new_object");
   std::string target = folder.file("never.png");
   BitmapImage image;
   int alpha = 7;
@@ -36,7 +41,7 @@ TEST(BitmapImage, NewObjectGivesTheFailureValues) {
       {"saveToBytes size", static_cast<long long>(image.saveToBytes().size()), 0},
       {"saveToBytes as PNG size", static_cast<long long>(image.saveToBytes(pngFormat).size()), 0},
       {"saveToFile", image.saveToFile(target, pngFormat), false},
-      {"file made", fixtures::fileExists(target), false},
+      {"file made", isFile(target), false},
       {"loadFromBytes of nothing", image.loadFromBytes({}), false},
       {"loadFromBytes of no picture", image.loadFromBytes(toBytes("not a picture at all")), false},
   };
@@ -207,12 +212,12 @@ TEST(BitmapImage, JpegKeepsAUniformColourClose) {
 }
 
 TEST(BitmapImage, RoundTripThroughAFileWithAChinesePath) {
-  fixtures::TempFolder folder("chinese_path");
+  TempDir folder("chinese_path");
   std::string path = folder.file("截图_测试.png");
   BitmapImage source;
   fixtures::drawPattern(source, 5, 4);
   ASSERT_TRUE(source.saveToFile(path, pngFormat));
-  Bytes onDisk = fixtures::readFile(path);
+  Bytes onDisk = readWholeFile(path);
   ASSERT_FALSE(onDisk.empty());
 
   BitmapImage loaded;
@@ -232,11 +237,11 @@ TEST(BitmapImage, RoundTripThroughAFileWithAChinesePath) {
 }
 
 TEST(BitmapImage, LoadFromFileFailures) {
-  fixtures::TempFolder folder("load_failures");
+  TempDir folder("load_failures");
   std::string good = folder.file("good.png");
   std::string junk = folder.file("junk.png");
-  ASSERT_TRUE(fixtures::writeFile(good, fixtures::encodedPattern(3, 3, pngFormat)));
-  ASSERT_TRUE(fixtures::writeFile(junk, toBytes("no picture")));
+  ASSERT_TRUE(writeWholeFile(good, fixtures::encodedPattern(3, 3, pngFormat)));
+  ASSERT_TRUE(writeWholeFile(junk, toBytes("no picture")));
 
   BitmapImage image;
   ASSERT_TRUE(image.loadFromFile(good));
@@ -259,10 +264,10 @@ TEST(BitmapImage, LoadFromFileFailures) {
 }
 
 TEST(BitmapImage, SaveWithoutAnEncoderLeavesAnExistingFileIntact) {
-  fixtures::TempFolder folder("no_encoder");
+  TempDir folder("no_encoder");
   std::string path = folder.file("保留.png");
   Bytes keep = fixtures::encodedPattern(2, 2, pngFormat);
-  ASSERT_TRUE(fixtures::writeFile(path, keep));
+  ASSERT_TRUE(writeWholeFile(path, keep));
 
   BitmapImage image;
   fixtures::drawPattern(image, 3, 3);
@@ -272,18 +277,18 @@ TEST(BitmapImage, SaveWithoutAnEncoderLeavesAnExistingFileIntact) {
   } cases[] = {{std::nullopt}, {memoryBmpFormat}, {"{b96b3caf-0728-11d3-9d7b-0000f81ef32e}"}, {""}};
   for (const auto& c : cases) {
     EXPECT_FALSE(image.saveToFile(path, c.format)) << c.format.value_or("(own)");
-    EXPECT_EQ(fixtures::readFile(path), keep) << c.format.value_or("(own)");
+    EXPECT_EQ(readWholeFile(path), keep) << c.format.value_or("(own)");
     EXPECT_TRUE(image.saveToBytes(c.format).empty()) << c.format.value_or("(own)");
   }
   std::string fresh = folder.file("fresh.png");
   EXPECT_FALSE(image.saveToFile(fresh));
-  EXPECT_FALSE(fixtures::fileExists(fresh));
+  EXPECT_FALSE(isFile(fresh));
 }
 
 TEST(BitmapImage, ReloadingReleasesTheHeldPicture) {
-  fixtures::TempFolder folder("reload");
+  TempDir folder("reload");
   std::string first = folder.file("first.png");
-  ASSERT_TRUE(fixtures::writeFile(first, fixtures::encodedPattern(3, 3, pngFormat)));
+  ASSERT_TRUE(writeWholeFile(first, fixtures::encodedPattern(3, 3, pngFormat)));
   Bytes other = fixtures::encodedPattern(4, 2, bmpFormat);
 
   // Each way of giving the object a new picture lets go of a loaded file.
@@ -296,7 +301,7 @@ TEST(BitmapImage, ReloadingReleasesTheHeldPicture) {
       {"loadFromBytes of no picture", [](BitmapImage& i, const Bytes&) { return !i.loadFromBytes(toBytes("x")); }},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(fixtures::writeFile(first, fixtures::encodedPattern(3, 3, pngFormat))) << c.how;
+    ASSERT_TRUE(writeWholeFile(first, fixtures::encodedPattern(3, 3, pngFormat))) << c.how;
     BitmapImage image;
     ASSERT_TRUE(image.loadFromFile(first)) << c.how;
     EXPECT_TRUE(c.reload(image, other)) << c.how;
@@ -304,7 +309,7 @@ TEST(BitmapImage, ReloadingReleasesTheHeldPicture) {
   }
 
   BitmapImage image;
-  ASSERT_TRUE(fixtures::writeFile(first, fixtures::encodedPattern(3, 3, pngFormat)));
+  ASSERT_TRUE(writeWholeFile(first, fixtures::encodedPattern(3, 3, pngFormat)));
   ASSERT_TRUE(image.loadFromFile(first));
   ASSERT_TRUE(image.loadFromBytes(other));
   EXPECT_EQ(image.getWidth(), 4);
