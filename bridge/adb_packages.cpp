@@ -1,8 +1,7 @@
-#include <fstream>
-
 #include "bridge/adb_client.h"
 #include "bridge/device_query.h"
 #include "bridge/package_parsers.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ int listPackages(AdbClient& client, const DeviceRecord& device, std::string_view
 
 // A file that cannot be written (no such folder, no right) is left alone:
 // the probe's result does not depend on it.
-void writeProbeOutput(std::string_view output) {
-  std::ofstream file(kProbeOutputFile, std::ios::binary | std::ios::trunc);
-  if (file) file.write(output.data(), static_cast<std::streamsize>(output.size()));
-}
+void writeProbeOutput(std::string_view output) { writeWholeFile(kProbeOutputFile, toBytes(output)); }
 
 }  // namespace
 
@@ -65,9 +61,6 @@ bool AdbClient::startActivity(const DeviceRecord& device, std::string_view packa
   arguments += package;
   arguments += '/';
   arguments += activity;
-  std::string output, errorText;
-  std::uint32_t exitCode = 0;
-  if (!device.online || !runAdb(device.serial, arguments, &output, nullptr, &errorText, &exitCode))
-    return false;
-  return activityStarted(output, exitCode);
+  std::string output;
+  return runDeviceQuery(*this, device, arguments, output) && activityStarted(output, 0);
 }
