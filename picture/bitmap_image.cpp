@@ -1,9 +1,10 @@
 #include "picture/bitmap_image.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "picture/code_page_converter.h"
+#include "platform/files.h"
+#include "platform/wide.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -11,30 +12,6 @@ using namespace Gdiplus::DllExports;
 namespace {
 
 GpBitmap* asBitmap(GpImage* image) { return static_cast<GpBitmap*>(image); }
-
-// The path as the wide calls want it; the converter keeps no state, so a
-// local one serves before the program's global exists.
-std::wstring widePath(std::string_view path) {
-  Bytes wide = CodePageConverter().textToWide(path);
-  std::wstring out;
-  for (size_t i = 0; i + 1 < wide.size(); i += 2) {
-    wchar_t unit = static_cast<wchar_t>(wide[i] | (wide[i + 1] << 8));
-    if (unit == 0) break;
-    out.push_back(unit);
-  }
-  return out;
-}
-
-Bytes readWholeFile(const std::wstring& path) {
-  Bytes content;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return content;
-  std::uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.insert(content.end(), chunk, chunk + n);
-  std::fclose(f);
-  return content;
-}
 
 }  // namespace
 
@@ -78,8 +55,8 @@ void BitmapImage::setHandle(GpImage* handle) { imageHandle = handle; }
 bool BitmapImage::loadFromFile(std::string_view path) {
   // Released first: the platform keeps a loaded file open until its picture goes.
   dispose();
-  std::wstring wide = widePath(path);
-  encodedBytes = wide.empty() ? Bytes{} : readWholeFile(wide);
+  std::wstring wide = toWide(path);
+  encodedBytes = wide.empty() ? Bytes{} : readWholeFile(path);
   if (path.empty()) return false;
   GpBitmap* bitmap = nullptr;
   if (GdipCreateBitmapFromFile(wide.c_str(), &bitmap) != Ok || !bitmap) return false;
@@ -183,7 +160,7 @@ bool BitmapImage::saveToFile(std::string_view path, std::optional<std::string_vi
   // existing one to nothing: refuse before it is asked.
   if (encoder.empty()) return false;
   CLSID clsid = clsidFromText(encoder);
-  std::wstring wide = widePath(path);
+  std::wstring wide = toWide(path);
   return GdipSaveImageToFile(imageHandle, wide.c_str(), &clsid, nullptr) == Ok;
 }
 
