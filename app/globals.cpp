@@ -12,7 +12,7 @@ std::string* installCommandLine = nullptr;
 
 void initGlobalObjects() {
   pictureImage = new BitmapImage();  // starts GDI+ for itself
-  devices = new Array1<DeviceRecord>();
+  devices = new DeviceTable();
   adbClient = new AdbClient();
   stateImages = new ImageGroup();
 }

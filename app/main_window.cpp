@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/pictures.h"
 #include "app/rw_lock.h"
+#include "app/main_window_events.h"
 #include "bridge/processor_pinning.h"
 #include "platform/files.h"
 
@@ -97,7 +98,7 @@ constexpr SkinDesign kMainSkin{.showTitle = true,
 }  // namespace
 
 const WindowDesign MainWindow{"MainWindow", "Kestrelpad开发助手", 50, 50, 875, 726, mainRows, kMainTabs,
-                              onMainWindowCreated, nullptr, onTrayEvent, kMainSkin};
+                              onMainWindowCreated, onMainWindowDestroying, onTrayEvent, kMainSkin};
 WindowRef mainWindow;
 
 void onMainWindowCreated() {
@@ -133,6 +134,6 @@ void layoutDeviceList() {
 void onTrayEvent(int) {}
 
 bool hasValidCurrentDevice() {
-  int index = currentDeviceIndex;
-  return index >= 1 && devices && (*devices)[index].online != 0;
+  DevicePtr device = currentDevice();
+  return device && device->online != 0;
 }

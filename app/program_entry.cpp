@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/rw_lock.h"
+#include "app/shutdown.h"
 #include "app/splash_window.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
@@ -9,7 +10,7 @@
 int programEntry() {
   startRuntime();  // from here on relative paths start in the program's folder
   createGlobals();
-  atProgramEnd(destroyGlobals);
+  atProgramEnd(endWorkersAndReleaseGlobals);
   initLockModule();
   startUp();
   // When start-up ended with the warning no window is left and this returns at once.

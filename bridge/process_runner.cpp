@@ -6,6 +6,7 @@
 
 #include "platform/handle_owner.h"
 #include "platform/text.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   writer.reset();  // only the child holds the write end now
   if (!started) return false;
   OwnedHandle process(pi.hProcess), thread(pi.hThread);
+  // A worker asked to stop ends this child, which closes the pipe and ends the read.
+  WorkerChild stoppable(pi.hProcess);
 
   std::string output;
   std::vector<char> chunk(kReadSize);
@@ -53,7 +56,6 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   if (exitCode) *exitCode = code;
-  process.reset();
   thread.reset();
   reader.reset();
 

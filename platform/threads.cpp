@@ -1,5 +1,9 @@
 #include "platform/threads.h"
 
+#include <windows.h>
+
+#include "platform/handle_owner.h"
+
 namespace {
 struct Start {
   void (*plain)() = nullptr;
@@ -24,14 +28,8 @@ HANDLE launch(Start* start) {
 }
 }  // namespace
 
-bool startThread(void (*routine)()) { return static_cast<bool>(ThreadHandle(launch(new Start{routine, nullptr, 0}))); }
+bool startThread(void (*routine)()) { return static_cast<bool>(OwnedHandle(launch(new Start{routine, nullptr, 0}))); }
 
-bool startThread(void (*routine)(int), int argument) { return static_cast<bool>(startThreadKept(routine, argument)); }
-
-ThreadHandle startThreadKept(void (*routine)(int), int argument) {
-  return ThreadHandle(launch(new Start{nullptr, routine, argument}));
-}
-
-bool forceEndThread(const ThreadHandle& thread) {
-  return thread && TerminateThread(thread.get(), 0) != 0;
+bool startThread(void (*routine)(int), int argument) {
+  return static_cast<bool>(OwnedHandle(launch(new Start{nullptr, routine, argument})));
 }

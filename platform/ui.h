@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -133,6 +134,11 @@ class WindowRef {
   void setVisible(bool visible) const;
   // Queued: done when the window's thread next handles messages.
   void destroy() const;
+
+  // Runs fn on the window's own thread and waits for it, so that what fn
+  // tests and writes there cannot interleave with the window's handlers.
+  // False, with fn not run, when the window is gone or shutdown has begun.
+  bool runOnThread(const std::function<void()>& fn) const;
 
   // The notification-area icon: ICO bytes and a tip. Bytes that are no icon
   // with an empty tip remove it.

@@ -597,6 +597,10 @@ void WindowRef::destroy() const {
   if (hwnd) PostMessageW(hwnd, kDestroyMessage, 0, 0);
 }
 
+bool WindowRef::runOnThread(const std::function<void()>& fn) const {
+  return invoke(id_, [&](WindowState&) { fn(); });
+}
+
 bool WindowRef::setTrayIcon(const Bytes& ico, std::string_view tip) const {
   bool ok = false;
   invoke(id_, [&](WindowState& w) { ok = applyTrayIcon(w, ico, tip); });

@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, MissingOnlineStateImageLeavesTheGroupWithOnePicture) {
 }
 
 TEST(ValidCurrentDevice, NeedsASelectedOnlineEntry) {
-  Array1<DeviceRecord> list;
+  DeviceTable list;
   DeviceRecord online, offline;
   online.online = 1;
   list.append(online);
@@ -188,7 +188,7 @@ TEST(ValidCurrentDevice, NeedsASelectedOnlineEntry) {
   struct {
     int index;
     bool valid;
-  } cases[] = {{0, false}, {1, true}, {2, false}};
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}};
   for (auto c : cases) {
     currentDeviceIndex = c.index;
     EXPECT_EQ(hasValidCurrentDevice(), c.valid) << c.index;

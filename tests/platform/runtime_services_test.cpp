@@ -41,27 +41,12 @@ std::atomic<int> received{0};
 void takesInt(int value) { received = value; }
 std::atomic<bool> plainRan{false};
 void plain() { plainRan = true; }
-std::atomic<bool> sleeping{false};
-void sleeps(int) {
-  sleeping = true;
-  Sleep(INFINITE);
-}
-
-TEST(Threads, StartWithAndWithoutAnArgumentAndEndByForce) {
+TEST(Threads, StartWithAndWithoutAnArgument) {
   ASSERT_TRUE(startThread(takesInt, 42));
   ASSERT_TRUE(startThread(plain));
   for (int i = 0; i < 500 && (received != 42 || !plainRan); ++i) Sleep(10);
   EXPECT_EQ(received, 42);
   EXPECT_TRUE(plainRan);
-  ThreadHandle kept = startThreadKept(sleeps, 0);
-  ASSERT_TRUE(kept);
-  // Ending a thread is safe only where it holds nothing (not inside the
-  // allocator while its start record is freed): wait until it sleeps.
-  for (int i = 0; i < 500 && !sleeping; ++i) Sleep(10);
-  ASSERT_TRUE(sleeping);
-  EXPECT_TRUE(forceEndThread(kept));
-  EXPECT_EQ(WaitForSingleObject(kept.get(), 5000), WAIT_OBJECT_0);
-  EXPECT_FALSE(forceEndThread(ThreadHandle()));
 }
 
 std::atomic<int> endRuns{0};
