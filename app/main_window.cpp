@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/device_poller.h"
 #include "app/device_state.h"
 #include "app/globals.h"
 #include "app/pictures.h"
@@ -7,6 +8,7 @@
 #include "app/main_window_events.h"
 #include "bridge/processor_pinning.h"
 #include "platform/files.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr ControlDesign kMainControls[] = {
     {(int)MainControl::窗口EX1, "窗口EX1", ControlKind::WindowSkin, onWindow, 112, 24, 48, 48, nullptr},
     {(int)MainControl::标签EX1, "标签EX1", ControlKind::LabelEx, onWindow, 256, 45, 512, 43, "Kestrelpad 调试 脚本开发 编程方便快捷 ", {}, {.background = kBand, .foreground = RGB(255, 255, 255), .fontSize = 15}},
     {(int)MainControl::选择框EX1, "选择框EX1", ControlKind::CheckBox, onWindow, 13, 100, 151, 38, "开启/重启ADB服务"},
-    {(int)MainControl::图标列表_设备, "图标列表_设备", ControlKind::IconList, onWindow, 0, 160, 176, 537, nullptr},
+    {(int)MainControl::图标列表_设备, "图标列表_设备", ControlKind::IconList, onWindow, 0, 160, 176, 537, nullptr, {.itemReleased = onDeviceSelected}},
     {(int)MainControl::图片框_分隔条, "图片框_分隔条", ControlKind::PictureEx, onWindow, 172, 100, 1, 592, nullptr, {}, {.background = RGB(0xD0, 0xD5, 0xDB)}},
     {(int)MainControl::图片框EX2, "图片框EX2", ControlKind::PictureEx, onWindow, 808, 112, 27, 13, nullptr, {}, {.hidden = true}},
     {(int)MainControl::标签EX4, "标签EX4", ControlKind::LabelEx, onWindow, 835, 114, 30, 12, "100%", {}, {.hidden = true, .fontSize = 7}},
@@ -105,6 +107,7 @@ void onMainWindowCreated() {
   pinToOneCpu();
   createDeviceLock();
   initMainWindowUi();
+  startWorker(startDevicePolling);
 }
 
 void initMainWindowUi() {

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/rw_lock.h"
 #include "platform/ui.h"
+#include "platform/workers.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -25,6 +26,9 @@ class MainWindowTest : public ::testing::Test {
       mainWindow.destroy();
       while (mainWindow.exists()) processPendingEvents();
     }
+    // The poller runs from the window's creation on; it must be gone before
+    // the objects it uses.
+    ASSERT_TRUE(stopAllWorkers(10000));
     destroyGlobals();
   }
 };

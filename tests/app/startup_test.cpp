@@ -58,6 +58,7 @@ TEST(Startup, NoPortHolderOpensTheMainWindowWithoutAMessage) {
   FakeAdb fake;
   fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
   fake.on(Match::exact("start-server").forProgram("adb"), Reply().out("* daemon started successfully\r\n"));
+  fake.on(Match::exact("devices").forProgram("adb"), Reply().out("List of devices attached\r\n\r\n"));
   ProgramCopy copy(true);
   child_process::Child program(copy.commandLine());
   ASSERT_TRUE(program.started());
