@@ -131,4 +131,26 @@ TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
   closeMainWindowAndExpectTheEnd(program, main);
 }
 
+TEST(Shutdown, ClosingWhileThePreviewAndTheBatteryMonitorRunEndsCleanly) {
+  FakeAdb fake;
+  fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
+  fake.on(Match::exact("start-server"), Reply());
+  fake.on(Match::exact("devices"), Reply().out("List of devices attached\r\nSER1\tdevice\r\n\r\n"));
+  fake.on(Match::exact("-s SER1 shell getprop ro.product.model"), Reply().out("KP-7\r\n"));
+  fake.on(Match::exact("-s SER1 shell dumpsys battery"), Reply().out("  status: 2\r\n  level: 57\r\n"));
+  // Screenshots that take a while, so that one is under way at the close.
+  fake.on(Match::exact("-s SER1 shell screencap -p"),
+          Reply().delay(400).outFile(programDirectory() + "\\Image\\connect_succeed_kj.png"));
+  fake.on(Match::regex("."), Reply());
+  ProgramCopy copy(true);
+  child_process::Child program(copy.commandLine());
+  HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(fake.waitForRun(Match::exact("-s SER1 shell screencap -p"), kWindowWaitMs, 3));
+  ASSERT_TRUE(fake.waitForRun(Match::exact("-s SER1 shell dumpsys battery"), kWindowWaitMs));
+  closeMainWindowAndExpectTheEnd(program, main);
+  EXPECT_EQ(waitForMessageBox(program.pid(), 0), nullptr);
+  EXPECT_EQ(fake.killRunning(), 0);  // the program left no adb child behind
+}
+
 }  // namespace
