@@ -358,8 +358,36 @@ def splash_frames():
     return frames
 
 
-def write(name, data):
-    path = os.path.join(OUT, name)
+def demo_screens():
+    """The demonstration device's screen: a home screen whose highlighted
+    app and loading bar move from frame to frame."""
+    w, h = 180, 400
+    colours = [BLUE, GREEN, DARK_BLUE, (0xF2, 0xB1, 0x34, 255), (0xD2, 0x4B, 0x4B, 255), GREY]
+    frames = []
+    for f in range(4):
+        c = Canvas(w, h, scale=1)
+        for y in range(h):  # wallpaper, lighter downwards
+            t = y / h
+            c.rect(0, y, w, y + 1, (int(0x1B + 0x60 * t), int(0x4F + 0x70 * t), int(0x8A + 0x50 * t), 255))
+        c.rect(0, 0, w, 14, DARK_BLUE)
+        c.rect(w - 26, 4, w - 8, 10, WHITE, radius=1)
+        c.text(22, 40, "KESTREL", 3, WHITE)
+        c.rect(20, 76, w - 20, 82, LIGHT_GREY, radius=3)
+        c.rect(20, 76, 20 + (w - 40) * (f + 1) / 4, 82, WHITE, radius=3)
+        for i in range(12):
+            x, y = 18 + (i % 4) * 38, 120 + (i // 4) * 52
+            if i == f * 3 + 1:
+                c.rect(x - 3, y - 3, x + 33, y + 33, WHITE, radius=9)
+            c.rect(x, y, x + 30, y + 30, colours[i % len(colours)], radius=7)
+        c.rect(0, h - 40, w, h, (0, 0, 0, 90))
+        for i in range(4):
+            c.circle(30 + i * 40, h - 20, 11, WHITE if i == f else LIGHT_GREY)
+        frames.append(c.pixels())
+    return frames
+
+
+def write(name, data, out=OUT):
+    path = os.path.join(out, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
@@ -376,6 +404,9 @@ def main():
     write("battery_charging.gif", gif_bytes([battery(lv, True) for lv in (0.25, 0.5, 0.75, 1.0)], 25))
     write("battery.png", png_bytes(battery(0.6, False)))
     write("splash.gif", gif_bytes(splash_frames(), 12))
+    demo = os.path.join(ROOT, "tools", "fake_adb", "demo")
+    for i, screen in enumerate(demo_screens(), 1):
+        write(f"screen{i}.png", png_bytes(screen), demo)
 
 
 if __name__ == "__main__":

@@ -32,7 +32,7 @@ if [ "${1:-}" = "--headless-inside" ]; then
     kill "$program" 2>/dev/null || true
     exit 1
   fi
-  sleep 2  # let it paint
+  sleep 5  # let the demo device be listed, shown and painted
   import -window "$id" "$shot"
   echo "run: the main window is up; screenshot saved to $shot"
   kill "$program" 2>/dev/null || true
@@ -51,7 +51,7 @@ if [ -f "$root/adbTool/adb.exe" ]; then
 else
   mkdir -p "$bin/adbTool/demo"
   cp "$bin/fake/adb.exe" "$bin/adbTool/adb.exe"
-  cp "$root/tools/fake_adb/demo/script.txt" "$bin/adbTool/demo/script.txt"
+  cp "$root/tools/fake_adb/demo/script.txt" "$root"/tools/fake_adb/demo/screen*.png "$bin/adbTool/demo/"
   # The fake reads its script from this folder (a Windows path; Z: is the root).
   export FAKE_ADB_SCRIPT="Z:${bin//\//\\}\\adbTool\\demo"
   echo "run: no adb.exe in adbTool/ - using the scripted fake adb with one demonstration device"

@@ -88,6 +88,7 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
       {"reply\n", 1},
       {"rule\texact\t\tx\nout\ta\n", 2},
       {"rule\tglob\t\tx\n", 1},
+      {"rule\texact\t\tx\nreply\ncycle\n", 3},  // cycle goes before the replies
       {"rule\texact\t\tx\nreply\nexit\t-1\n", 3},
       {"rule\texact\t\tx\nreply\ndelay\tsoon\n", 3},
       {"rule\texact\t\tx\nreply\nwrite\tthere\t\tb\n", 3},
@@ -127,6 +128,12 @@ TEST(FakeAdbFormat, MatchKindsAndRunReplies) {
   EXPECT_EQ(replyForRun(rule, 2).out, "later");
   EXPECT_EQ(replyForRun(rule, 9).out, "later");
   EXPECT_EQ(replyForRun(ScriptRule{}, 1).out, "");
+  rule.cycle = true;
+  EXPECT_EQ(replyForRun(rule, 3).out, "first");
+  EXPECT_EQ(replyForRun(rule, 4).out, "later");
+  auto back = parseScript(formatScript({rule}));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE((*back)[0].cycle);
 }
 
 TEST(FakeAdbFormat, LogPairsEndLinesWithTheLatestOpenRunOfTheirPid) {

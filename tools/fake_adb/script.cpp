@@ -52,6 +52,7 @@ const ReplyPlan& replyForRun(const ScriptRule& rule, int runNumber) {
   static const ReplyPlan empty;
   if (rule.replies.empty()) return empty;
   size_t i = runNumber < 1 ? 0 : static_cast<size_t>(runNumber - 1);
+  if (rule.cycle) return rule.replies[i % rule.replies.size()];
   return rule.replies[i < rule.replies.size() ? i : rule.replies.size() - 1];
 }
 
@@ -65,6 +66,7 @@ std::string formatScript(const std::vector<ScriptRule>& rules) {
   std::string s;
   for (const ScriptRule& rule : rules) {
     s += formatRecord({"rule", kindName(rule.match.kind), rule.match.program, rule.match.pattern});
+    if (rule.cycle) s += formatRecord({"cycle"});
     for (const ReplyPlan& r : rule.replies) {
       s += formatRecord({"reply"});
       if (!r.out.empty()) s += formatRecord({"out", r.out});
@@ -100,6 +102,10 @@ std::optional<std::vector<ScriptRule>> parseScript(std::string_view text, int* b
       continue;
     }
     if (rules.empty()) return fail();
+    if (key == "cycle" && f.size() == 1 && rules.back().replies.empty()) {
+      rules.back().cycle = true;
+      continue;
+    }
     std::vector<ReplyPlan>& replies = rules.back().replies;
     if (key == "reply" && f.size() == 1) {
       replies.emplace_back();

@@ -49,6 +49,7 @@ struct ReplyPlan {
 struct ScriptRule {
   ArgsMatch match;
   std::vector<ReplyPlan> replies;  // run n uses reply n; the last one repeats
+  bool cycle = false;              // instead, after the last reply the first comes again
 };
 
 // Run numbers count from 1. A rule without replies answers with an empty reply.
