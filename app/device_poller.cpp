@@ -77,13 +77,18 @@ void pollDevices() {
       sleepUnlessStopped(kPausedLookAgainMs);
       continue;
     }
-    Array1<DeviceRecord> list;
-    int count = adbClient->listDevices(list);
-    // A listing cut short by the stop request says nothing about the devices.
-    if (stopRequested()) return;
-    mergePass(list, count);
+    if (!pollPass()) return;
     sleepUnlessStopped(kPollPauseMs);
   }
+}
+
+bool pollPass() {
+  Array1<DeviceRecord> list;
+  int count = adbClient->listDevices(list);
+  // A listing cut short by the stop request says nothing about the devices.
+  if (stopRequested()) return false;
+  mergePass(list, count);
+  return true;
 }
 
 void updateDeviceItem(const DeviceRecord& record, int item, ItemUpdate mode) {

@@ -16,6 +16,9 @@ inline constexpr int kPausedLookAgainMs = 1000;  // while pollPaused is set
 void startDevicePolling();
 // The poller's body: passes until it is asked to stop.
 void pollDevices();
+// One pass: lists the devices and merges them into devices and the device
+// list; false when a stop request cut the listing short (nothing merged).
+bool pollPass();
 
 enum class ItemUpdate { add = 0, cameBack = 1, disconnected = 2 };
 // Writes item `item` of the device list for `record` (add appends the item),

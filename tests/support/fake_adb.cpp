@@ -111,6 +111,12 @@ FakeAdb::Rule& FakeAdb::Rule::reply(const Reply& r) {
   return *this;
 }
 
+FakeAdb::Rule& FakeAdb::Rule::cycle() {
+  fake_->rules_[index_].cycle = true;
+  fake_->writeScript();
+  return *this;
+}
+
 FakeAdb::FakeAdb() : dir_("fakeadb") {
   writeScript();
   SetEnvironmentVariableA(kScriptVariable, dir_.path().c_str());

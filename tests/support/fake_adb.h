@@ -92,6 +92,8 @@ class FakeAdb {
   class Rule {
    public:
     Rule& reply(const Reply& r);
+    // After the last reply the first comes again, instead of the last repeating.
+    Rule& cycle();
 
    private:
     friend class FakeAdb;

@@ -1,0 +1,160 @@
+// The live preview against its floor, and whether the preview and the poller
+// hold their resources flat.
+//
+// Floor: a bare loop that captures the same 1080 x 2400 PNG through the fake
+// adb and decodes it as the preview's picture control does. Preview: the real
+// preview worker writing the real main window, which decodes and paints each
+// frame. Resources: private bytes, handles and GDI objects after the first
+// 100 and after 1000 preview frames and poll passes.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "app/device_poller.h"
+#include "app/device_state.h"
+#include "app/device_view.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/pictures.h"
+#include "bridge/adb_client.h"
+#include "picture/bitmap_image.h"
+#include "platform/gdiplus_picture.h"
+#include "platform/ui.h"
+#include "platform/workers.h"
+#include "tests/support/fake_adb.h"
+#include "tests/support/files.h"
+
+namespace {
+
+constexpr int kSeconds = 15;
+const char* kShot = "-s SER shell screencap -p";
+
+struct Usage {
+  double privateMb;
+  int handles;
+  DWORD gdiObjects;
+};
+
+// Private bytes as the address space shows them: committed private regions.
+// (Wine reports no process memory counters.)
+double privateMegabytes() {
+  double total = 0;
+  MEMORY_BASIC_INFORMATION info;
+  for (char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;) {
+    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += static_cast<double>(info.RegionSize);
+    char* next = static_cast<char*>(info.BaseAddress) + info.RegionSize;
+    if (next <= at) break;
+    at = next;
+  }
+  return total / 1048576.0;
+}
+
+// Open kernel handles, found by asking each possible value (Wine reports no
+// handle count either).
+int openHandles() {
+  int count = 0;
+  for (std::uintptr_t h = 4; h < 0x20000; h += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) ++count;
+  }
+  return count;
+}
+
+Usage usage() { return {privateMegabytes(), openHandles(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)}; }
+
+// Handles this thread's messages (the workers write and paint through them)
+// until done() holds.
+template <class Done>
+void pumpUntil(Done done) {
+  while (!done()) {
+    processPendingEvents();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+void printUsage(const char* what, const Usage& first, const Usage& last) {
+  auto change = [](double a, double b) { return a > 0 ? (b - a) / a * 100.0 : 0.0; };
+  std::printf("  %-14s private %7.1f -> %7.1f MB (%+5.1f %%)  handles %5d -> %5d (%+5.1f %%)  goal: within 5 %%",
+              what, first.privateMb, last.privateMb, change(first.privateMb, last.privateMb), first.handles,
+              last.handles, change(first.handles, last.handles));
+  // Wine keeps no count of GDI objects; Windows does.
+  if (first.gdiObjects)
+    std::printf("  GDI objects %lu -> %lu", static_cast<unsigned long>(first.gdiObjects),
+                static_cast<unsigned long>(last.gdiObjects));
+  std::printf("\n");
+}
+
+void manyPasses(int count) {
+  for (int i = 0; i < count && !stopRequested(); ++i) pollPass();
+}
+
+}  // namespace
+
+int main() {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  createGlobals();
+  initLockModule();
+  FakeAdb fake;
+  // A screen-sized picture of some detail, as a device would send it.
+  BitmapImage source;
+  source.loadFromBytes(pictureBytes(kPhonePng, kPhonePngSize));
+  Bytes big = source.resize(1080, 2400);
+  std::string file = fake.file("screen.png");
+  writeFileBytes(file, std::string(big.begin(), big.end()));
+  fake.on(Match::exact(kShot), Reply().outFile(file));
+  fake.on(Match::exact("devices"))
+      .reply(Reply().out("List of devices attached\r\nSER\tdevice\r\n\r\n"))
+      .reply(Reply().out("List of devices attached\r\n\r\n"))
+      .cycle();
+  fake.on(Match::exact("-s SER shell getprop ro.product.model"), Reply().out("Bench\r\n"));
+  adbClient->setAdbPath(FakeAdb::programPath());
+  pollPaused = 1;  // the poller waits; the passes below run on their own
+  currentDeviceIndex = 1;  // no automatic selection: the preview below is the only one
+  loadWindow(MainWindow, LoadMode::Modeless, &mainWindow);
+  startWorker(manyPasses, 1);  // lists the device as entry 1
+  pumpUntil([] { return runningWorkerCount() <= 1 && devices->size() == 1; });
+
+  std::printf("Live preview of a %zu-byte 1080 x 2400 PNG served at once (%d s each):\n", big.size(), kSeconds);
+  int frames = 0;
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < kSeconds * 1000u) {
+    Bytes png = adbClient->captureScreenPng(*devices->at(1));
+    GdiplusPicture decoded(png);
+    if (!decoded.empty()) ++frames;
+  }
+  double bare = frames / static_cast<double>(kSeconds);
+
+  int before = fake.runCount(Match::exact(kShot));
+  Worker preview = startWorker(screenPreview, 1);
+  start = GetTickCount();
+  pumpUntil([&] { return GetTickCount() - start >= kSeconds * 1000u; });
+  double live = (fake.runCount(Match::exact(kShot)) - before) / static_cast<double>(kSeconds);
+  std::printf("  bare capture and decode %6.2f frames/s\n", bare);
+  std::printf("  preview (capture, set, decode, paint) %6.2f frames/s   floor/preview %5.2f (goal 1.20 or less)\n",
+              live, live > 0 ? bare / live : 0.0);
+
+  std::printf("\nResources (private bytes, handles, GDI objects):\n");
+  int base = fake.runCount(Match::exact(kShot));
+  pumpUntil([&] { return fake.runCount(Match::exact(kShot)) - base >= 100; });
+  Usage after100 = usage();
+  pumpUntil([&] { return fake.runCount(Match::exact(kShot)) - base >= 1000; });
+  Usage after1000 = usage();
+  preview.requestStop();
+  stopAllWorkers(30000);
+  printUsage("preview frames", after100, after1000);
+
+  startWorker(manyPasses, 100);
+  pumpUntil([] { return runningWorkerCount() <= 1; });  // the paused poller stays
+  Usage passes100 = usage();
+  startWorker(manyPasses, 900);
+  pumpUntil([] { return runningWorkerCount() <= 1; });
+  Usage passes1000 = usage();
+  printUsage("poll passes", passes100, passes1000);
+
+  mainWindow.destroy();
+  pumpUntil([] { return !mainWindow.exists(); });
+  stopAllWorkers(30000);
+  destroyGlobals();
+  return 0;
+}
