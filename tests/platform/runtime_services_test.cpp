@@ -15,6 +15,7 @@
 #include "platform/runtime.h"
 #include "platform/threads.h"
 #include "platform/ui.h"
+#include "platform/wide.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -35,6 +36,21 @@ TEST(Files, WholeFileRoundTripKeepsEveryByte) {
 TEST(Clipboard, TextRoundTripsThroughCodePage936) {
   ASSERT_TRUE(setClipboardText("颜色：255,128,0\r\n坐标：1,2"));
   EXPECT_EQ(clipboardText(), "颜色：255,128,0\r\n坐标：1,2");
+}
+
+TEST(CodePage, TellsWhetherAWidePathSurvivesCodePage936) {
+  struct Case {
+    const wchar_t* text;
+    bool fits;
+  } cases[] = {
+      {L"", true},
+      {L"C:\\Program Files\\kestrelpad", true},
+      {L"D:\\\u5de5\u5177 \u52a9\u624b", true},       // Chinese, and a blank
+      {L"C:\\Users\\Fran\u00e7ois", false},            // would become a plain "c"
+      {L"C:\\Users\\\u3094", false},                    // a kana that code page 936 lacks
+      {L"C:\\Users\\\U0001F600", false},                // an emoji
+  };
+  for (const Case& c : cases) EXPECT_EQ(fitsCodePage(c.text), c.fits) << fromWide(c.text, CP_UTF8);
 }
 
 std::atomic<int> received{0};
