@@ -16,6 +16,7 @@
 #include "platform/threads.h"
 #include "platform/ui.h"
 #include "platform/wide.h"
+#include "platform/workers.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -63,6 +64,25 @@ TEST(Threads, StartWithAndWithoutAnArgument) {
   for (int i = 0; i < 500 && (received != 42 || !plainRan); ++i) Sleep(10);
   EXPECT_EQ(received, 42);
   EXPECT_TRUE(plainRan);
+}
+
+// Sleeps until it is asked to stop, then leaves its mark.
+std::atomic<bool> sleeperEnded{false};
+void sleepsUntilStopped() {
+  while (sleepUnlessStopped(60000)) {
+  }
+  sleeperEnded = true;
+}
+TEST(Workers, WaitFinishedWaitsUntilTheRoutineHasReturnedOrTheTimeIsUp) {
+  EXPECT_TRUE(Worker().waitFinished(0));  // an empty handle names no running worker
+  Worker worker = startWorker(sleepsUntilStopped);
+  ASSERT_TRUE(worker);
+  EXPECT_FALSE(worker.waitFinished(100));
+  EXPECT_FALSE(sleeperEnded);
+  worker.requestStop();
+  EXPECT_TRUE(worker.waitFinished(20000));
+  EXPECT_TRUE(sleeperEnded);  // the routine's last step happened before the wait returned
+  EXPECT_TRUE(worker.finished());
 }
 
 std::atomic<int> endRuns{0};
