@@ -178,8 +178,8 @@ TEST(FileDialogs, SaveGivesTheEnteredPathAndPreselectsTheFilter) {
 }
 
 TEST(FileDialogs, SetsBackACurrentDirectoryThatCodePage936CannotName) {
-  KeepDirectory keep;
   TempDir temp("wide");
+  KeepDirectory keep;  // set back before the folder goes
   std::string other = folderIn(temp, "other");
   writeFileBytes(other + "\\pick.apk", "");
   const std::wstring home = toWide(temp.path()) + L"\\Fran\u00e7ois \U0001F600";
