@@ -1,9 +1,15 @@
 #include "app/port_check.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "bridge/local_processes.h"
 #include "bridge/process_runner.h"
 #include "platform/regex.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -12,6 +18,33 @@ namespace {
 // addresses never match.
 constexpr const char* kHolderPattern =
     R"(TCP\s+\d+\.\d+\.\d+\.\d+:5037\s+\d+\.\d+\.\d+\.\d+:\d+\s+\w+\s+(\d+))";
+
+// Once the bound has passed, the time a stopped netstat worker is given to end
+// before start-up goes on without it.
+constexpr int kStoppedNetstatGraceMs = 5000;
+
+// One netstat run, shared by the worker that fills it and the thread that
+// waits for it: a waiter that gives up leaves the worker a place to write.
+struct NetstatRun {
+  std::string output;
+};
+
+std::mutex pendingMutex;
+std::map<int, std::shared_ptr<NetstatRun>> pendingRuns;
+int lastRunId = 0;
+
+void netstatWorker(int runId) {
+  std::shared_ptr<NetstatRun> run;
+  {
+    std::lock_guard lock(pendingMutex);
+    auto it = pendingRuns.find(runId);
+    if (it == pendingRuns.end()) return;
+    run = std::move(it->second);
+    pendingRuns.erase(it);
+  }
+  // A stop request ends netstat, which ends this read.
+  runProcessCaptured("netstat -ano", &run->output, nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -35,9 +68,31 @@ std::string processNameByPid(int pid) {
   return "";
 }
 
-bool findPortHolder(int port, int& pid, std::string& name) {
-  std::string output;
-  runProcessCaptured("netstat -ano", &output, nullptr, nullptr, nullptr);
+std::string runNetstat(int boundMs) {
+  if (shutdownBegun()) return "";
+  auto run = std::make_shared<NetstatRun>();
+  int runId;
+  {
+    std::lock_guard lock(pendingMutex);
+    runId = ++lastRunId;
+    pendingRuns[runId] = run;
+  }
+  Worker worker = startWorker(netstatWorker, runId);
+  if (!worker) {
+    std::lock_guard lock(pendingMutex);
+    pendingRuns.erase(runId);
+    return "";
+  }
+  // The worker writes the output before its routine returns; only a finished
+  // run's output is read.
+  if (worker.waitFinished(boundMs)) return run->output;
+  worker.requestStop();
+  worker.waitFinished(kStoppedNetstatGraceMs);
+  return "";
+}
+
+bool findPortHolder(int port, int& pid, std::string& name, int netstatBoundMs) {
+  std::string output = runNetstat(netstatBoundMs);
   pid = parsePortHolderPid(output);
   if (pid == 0) return false;
   name = processNameByPid(pid);

@@ -13,6 +13,7 @@
 #include "bridge/adb_client.h"
 #include "bridge/process_runner.h"
 #include "bridge/screenshot_repair.h"
+#include "platform/wide.h"
 #include "tests/support/fake_adb.h"
 
 namespace {
@@ -77,7 +78,8 @@ std::size_t bareRead(const std::string& program, const std::string& commandLine,
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA startup{};
   PROCESS_INFORMATION process{};
-  bool started = startHiddenChild(commandLine, writeEnd, &program, nullptr, startup, process);
+  const std::wstring wideProgram = toWide(program);
+  bool started = startHiddenChild(commandLine, writeEnd, &wideProgram, nullptr, startup, process);
   CloseHandle(writeEnd);
   std::vector<char> output;
   std::vector<char> buffer(chunk);

@@ -27,8 +27,7 @@ bool AdbClient::runAdb(std::optional<std::string_view> serial, std::string_view 
 }
 
 bool AdbClient::fileExists(std::string_view path) {
-  std::string p(path);
-  return PathFileExistsA(p.c_str()) == TRUE;
+  return PathFileExistsW(toWide(path).c_str()) == TRUE;
 }
 
 bool AdbClient::setAdbPath(std::string_view path) {
@@ -37,11 +36,14 @@ bool AdbClient::setAdbPath(std::string_view path) {
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return false;
   }
-  std::string p(path);
-  char full[MAX_PATH * 2];
-  DWORD n = GetFullPathNameA(p.c_str(), sizeof full, full, nullptr);
-  adbProgram = (n > 0 && n < sizeof full) ? std::string(full, n) : p;
-  adbPath = p;
+  // Resolved in wide form: a relative path stays exact whatever the current
+  // directory's characters, while the command lines keep the path as given.
+  std::wstring given = toWide(path);
+  DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  DWORD got = n ? GetFullPathNameW(given.c_str(), n, full.data(), nullptr) : 0;
+  adbProgram = (got > 0 && got < n) ? full.substr(0, got) : given;
+  adbPath = std::string(path);
   return true;
 }
 

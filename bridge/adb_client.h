@@ -109,8 +109,9 @@ class AdbClient {
 
   // The program adbPath named when it was set, as a full path: every run starts
   // this program, so a later change of the current directory (a file dialog)
-  // cannot make a relative adbPath start a different one.
-  std::string adbProgram;
+  // cannot make a relative adbPath start a different one. Wide, because the
+  // program's folder may hold characters that code page 936 lacks.
+  std::wstring adbProgram;
 };
 
 extern AdbClient* adbClient;

@@ -55,7 +55,12 @@ bool AdbClient::captureScreenToFile(const DeviceRecord& device, std::string* pat
   } else {
     if (!fileExists(".\\screenshot")) CreateDirectoryA(".\\screenshot", nullptr);
     readBackPath = ".\\screenshot\\adb-screenshot.png";
-    pullTarget = text::replaceAll(programDirectory() + "\\screenshot\\adb-screenshot.png", "\\", "/");
+    // A command line is code page 936 text: a program folder with characters
+    // that code page lacks cannot be named in it, so adb gets the path relative
+    // to the current directory it starts in, the one the read-back uses.
+    pullTarget = programDirectoryFitsCodePage()
+                     ? text::replaceAll(programDirectory() + "\\screenshot\\adb-screenshot.png", "\\", "/")
+                     : "./screenshot/adb-screenshot.png";
   }
   if (path) *path = pullTarget;
 

@@ -2,7 +2,9 @@
 
 #include <commdlg.h>
 
+#include "platform/runtime.h"
 #include "platform/text.h"
+#include "platform/wide.h"
 
 std::string dialogFilter(std::string_view filter) {
   std::vector<std::string> fields = text::split(filter, "|");
@@ -18,20 +20,16 @@ std::string dialogFilter(std::string_view filter) {
 
 namespace {
 
-std::string currentDirectory() {
-  char dir[MAX_PATH * 2];
-  DWORD n = GetCurrentDirectoryA(sizeof dir, dir);
-  return (n > 0 && n < sizeof dir) ? std::string(dir, n) : std::string();
-}
-
 enum class DialogKind { open, save };
 
 std::string runFileDialog(DialogKind kind, HWND owner, std::optional<std::string_view> initialDir,
                           std::string_view title, std::string_view filter, int filterIndex,
                           bool keepCurrentDir) {
-  std::string remembered = currentDirectory();
+  // Kept wide: the current directory (the program's folder) may hold
+  // characters that code page 936 lacks, and must be set back exactly.
+  std::wstring remembered = currentDirectoryWide();
   std::string builtFilter = dialogFilter(filter);
-  std::string start = initialDir ? std::string(*initialDir) : remembered;
+  std::string start = initialDir ? std::string(*initialDir) : fromWide(remembered);
   std::string titleText(title);
   char file[513] = {};
   char fileTitle[512];
@@ -47,13 +45,15 @@ std::string runFileDialog(DialogKind kind, HWND owner, std::optional<std::string
   ofn.nMaxFile = 512;
   ofn.lpstrFileTitle = fileTitle;
   ofn.nMaxFileTitle = sizeof fileTitle;
-  ofn.lpstrInitialDir = start.c_str();
+  // A folder that code page 936 cannot name would reach the dialog garbled:
+  // leave the start to the dialog instead.
+  ofn.lpstrInitialDir = initialDir || fitsCodePage(remembered) ? start.c_str() : nullptr;
   ofn.lpstrTitle = titleText.c_str();
   ofn.Flags = 0;
   if (kind == DialogKind::save) ofn.lpstrDefExt = noExtension;
 
   BOOL chosen = kind == DialogKind::open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
-  if (!keepCurrentDir && !remembered.empty()) SetCurrentDirectoryA(remembered.c_str());
+  if (!keepCurrentDir && !remembered.empty()) SetCurrentDirectoryW(remembered.c_str());
   return chosen ? text::upToZero(std::string_view(file, sizeof file)) : std::string();
 }
 

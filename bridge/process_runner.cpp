@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/handle_owner.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
+#include "platform/wide.h"
 #include "platform/workers.h"
 
 namespace {
@@ -14,19 +16,10 @@ namespace {
 // calls than with small ones, which under Wine is measurably faster.
 constexpr DWORD kReadSize = 64 * 1024;
 
-std::string currentDirectory() {
-  DWORD n = GetCurrentDirectoryA(0, nullptr);
-  std::string dir(n, '\0');
-  DWORD got = GetCurrentDirectoryA(n, dir.data());
-  dir.resize(got < n ? got : 0);
-  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
-  return dir;
-}
-
 }  // namespace
 
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
-                        std::string* errorText, std::uint32_t* exitCode, const std::string* program) {
+                        std::string* errorText, std::uint32_t* exitCode, const std::wstring* program) {
   // The read end is not inheritable; the child inherits only the write end.
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -34,7 +27,7 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   OwnedHandle reader(readEnd), writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-  std::string dir = currentDirectory();
+  std::wstring dir = currentDirectoryWide();
   STARTUPINFOA startup{};
   PROCESS_INFORMATION pi{};
   bool started = startHiddenChild(commandLine, writeEnd, program, dir.empty() ? nullptr : dir.c_str(),
@@ -68,11 +61,14 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   return true;
 }
 
-bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std::string* program,
-                      const char* workingDirectory, STARTUPINFOA& startup,
+bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std::wstring* program,
+                      const wchar_t* workingDirectory, STARTUPINFOA& startup,
                       PROCESS_INFORMATION& process) {
-  STARTUPINFOEXA si{};
-  GetStartupInfoA(&si.StartupInfo);
+  // The wide start: the program and the working directory may lie in a folder
+  // that code page 936 cannot name. The command line is code page 936 text and
+  // is converted from it, not from the system's ANSI code page.
+  STARTUPINFOEXW si{};
+  GetStartupInfoW(&si.StartupInfo);
   si.StartupInfo.cb = sizeof si;
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   si.StartupInfo.wShowWindow = SW_HIDE;
@@ -93,12 +89,27 @@ bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std:
                                             sizeof outputEnd, nullptr, nullptr);
   si.lpAttributeList = haveList ? attrs : nullptr;
 
-  std::string cmd(commandLine);  // CreateProcessA may write into its buffer
-  BOOL started = CreateProcessA(program ? program->c_str() : nullptr, cmd.data(), nullptr, nullptr,
+  std::wstring cmd = toWide(commandLine);  // CreateProcessW may write into its buffer
+  BOOL started = CreateProcessW(program ? program->c_str() : nullptr, cmd.data(), nullptr, nullptr,
                                 TRUE, haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
                                 workingDirectory, &si.StartupInfo, &process);
   if (haveList) DeleteProcThreadAttributeList(attrs);
-  startup = si.StartupInfo;
+  // The record the child was started with; its text fields (desktop, title)
+  // are wide there and are not carried over.
+  const STARTUPINFOW& w = si.StartupInfo;
+  startup = STARTUPINFOA{};
   startup.cb = sizeof startup;
+  startup.dwX = w.dwX;
+  startup.dwY = w.dwY;
+  startup.dwXSize = w.dwXSize;
+  startup.dwYSize = w.dwYSize;
+  startup.dwXCountChars = w.dwXCountChars;
+  startup.dwYCountChars = w.dwYCountChars;
+  startup.dwFillAttribute = w.dwFillAttribute;
+  startup.dwFlags = w.dwFlags;
+  startup.wShowWindow = w.wShowWindow;
+  startup.hStdInput = w.hStdInput;
+  startup.hStdOutput = w.hStdOutput;
+  startup.hStdError = w.hStdError;
   return started != FALSE;
 }

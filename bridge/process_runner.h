@@ -16,16 +16,18 @@
 // out-place that is not filled keeps the caller's value; null ones are skipped.
 //
 // `program`, when given, is the program to start (the application name of the
-// process start); the command line is then passed to it unchanged.
+// process start), wide because its folder may hold characters that code page
+// 936 lacks; the command line (code page 936) is then passed to it unchanged.
+// The child starts in the current directory.
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
                         std::string* errorText, std::uint32_t* exitCode,
-                        const std::string* program = nullptr);
+                        const std::wstring* program = nullptr);
 
 // Starts commandLine hidden, with standard output and standard error on
 // `outputEnd`, which is the only handle the child inherits: a child started by
 // another thread at the same moment never holds this caller's pipe open. The
 // start-up record used is left in `startup`. `program` as above;
 // `workingDirectory` null leaves the child in the current directory.
-bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std::string* program,
-                      const char* workingDirectory, STARTUPINFOA& startup,
+bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std::wstring* program,
+                      const wchar_t* workingDirectory, STARTUPINFOA& startup,
                       PROCESS_INFORMATION& process);

@@ -15,18 +15,42 @@ std::mutex routinesMutex;
 std::vector<void (*)()> routines;
 }  // namespace
 
-std::string programDirectory() {
-  wchar_t path[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-  std::wstring p(path, n);
+std::wstring programDirectoryWide() {
+  // Long paths (up to 32767 characters) are possible; grow until the name fits.
+  std::wstring p(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, p.data(), static_cast<DWORD>(p.size()));
+    if (n == 0) return {};
+    if (n < p.size()) {
+      p.resize(n);
+      break;
+    }
+    if (p.size() >= 32768) return {};
+    p.resize(p.size() * 2);
+  }
   size_t slash = p.find_last_of(L"\\/");
   if (slash != std::wstring::npos) p.resize(slash);
-  return fromWide(p);
+  return p;
+}
+
+std::string programDirectory() { return fromWide(programDirectoryWide()); }
+
+bool programDirectoryFitsCodePage() { return fitsCodePage(programDirectoryWide()); }
+
+std::wstring currentDirectoryWide() {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring dir(n, L'\0');
+  DWORD got = n ? GetCurrentDirectoryW(n, dir.data()) : 0;
+  dir.resize(got < n ? got : 0);
+  if (dir.size() > 3 && dir.back() == L'\\') dir.pop_back();
+  return dir;
 }
 
 void startRuntime() {
   installCrashReport();
-  SetCurrentDirectoryW(toWide(programDirectory()).c_str());
+  // Straight from the wide name: a trip through code page 936 would lose the
+  // characters it lacks and leave the current directory elsewhere.
+  SetCurrentDirectoryW(programDirectoryWide().c_str());
 }
 
 void atProgramEnd(void (*routine)()) {

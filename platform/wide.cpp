@@ -20,3 +20,9 @@ std::string fromWide(std::wstring_view wide, unsigned codePage) {
                         nullptr, nullptr);
   return out;
 }
+
+bool fitsCodePage(std::wstring_view wide, unsigned codePage) {
+  // A round trip also catches the best-fit forms ("c" for a c with cedilla) that
+  // WideCharToMultiByte hands out without reporting a default character.
+  return toWide(fromWide(wide, codePage), codePage) == wide;
+}

@@ -117,6 +117,12 @@ bool Worker::stopRequested() const { return state_ && state_->stop; }
 
 bool Worker::finished() const { return !state_ || state_->done; }
 
+bool Worker::waitFinished(int timeoutMs) const {
+  if (!state_ || state_->done) return true;
+  DWORD r = WaitForSingleObject(state_->thread.get(), timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0);
+  return r == WAIT_OBJECT_0 || state_->done;
+}
+
 bool stopRequested() { return current && current->stop; }
 
 bool sleepUnlessStopped(int ms) {

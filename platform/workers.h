@@ -27,6 +27,10 @@ class Worker {
   void requestStop() const;
   bool stopRequested() const;
   bool finished() const;
+  // Waits until the worker's routine has returned or timeoutMs has passed;
+  // true when it has returned (also for an empty handle). Not for the
+  // user-interface thread: the worker may be writing one of its windows.
+  bool waitFinished(int timeoutMs) const;
 
  private:
   friend Worker startWorkerThread(std::shared_ptr<worker_detail::WorkerState>);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "tests/support/fake_adb.h"
@@ -155,6 +156,33 @@ TEST(PortCheck, FindsThePortHolderThroughNetstat) {
     EXPECT_EQ(fake.runs().size(), 1u) << c.what;
     EXPECT_EQ(fake.runCount(Match::exact("-ano").forProgram("netstat")), 1) << c.what;
   }
+}
+
+TEST(PortCheck, ANetstatThatDoesNotEndInTimeIsEndedAndFindsNoHolder) {
+  FakeAdb fake;
+  // A holder line already printed does not count: the listing never finished.
+  fake.on(Match::exact("-ano").forProgram("netstat"),
+          Reply().out("  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       " +
+                      text::fromInt(static_cast<int>(GetCurrentProcessId())) + "\r\n")
+              .hang());
+  FakeNetstatFolder folder;
+  ASSERT_TRUE(folder.ok());
+
+  int pid = -7;
+  std::string name = "untouched";
+  EXPECT_FALSE(findPortHolder(5037, pid, name, 500));
+  EXPECT_EQ(pid, 0);
+  EXPECT_EQ(name, "untouched");
+
+  std::vector<FakeRun> runs = fake.runs();
+  ASSERT_EQ(runs.size(), 1u);
+  // Ended by the port check, not left hanging for the fake's clean-up.
+  HANDLE netstat = OpenProcess(SYNCHRONIZE, FALSE, runs[0].pid);
+  if (netstat) {
+    EXPECT_EQ(WaitForSingleObject(netstat, 10000), WAIT_OBJECT_0);
+    CloseHandle(netstat);
+  }
+  EXPECT_EQ(fake.killRunning(), 0);
 }
 
 }  // namespace

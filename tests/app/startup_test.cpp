@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/text.h"
+#include "app/port_check.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
 #include "tests/support/message_boxes.h"
@@ -20,28 +21,61 @@ constexpr DWORD kWindowWaitMs = 30000;
 
 class ProgramCopy {
  public:
-  explicit ProgramCopy(bool withAdb) : dir_("kestrelpad") {
+  // subfolder: made inside the private folder, so that the program's path
+  // holds these characters too.
+  explicit ProgramCopy(bool withAdb, const std::wstring& subfolder = L"") : dir_("kestrelpad") {
+    folder_ = toWide(dir_.path());
+    if (!subfolder.empty()) {
+      folder_ += L"\\" + subfolder;
+      EXPECT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr)) << GetLastError();
+    }
     std::string bin = programDirectory();
-    copy(bin + "\\kestrelpad.exe", "kestrelpad.exe");
-    copy(FakeAdb::netstatPath(), "netstat.exe");
-    CreateDirectoryA(dir_.file("Image").c_str(), nullptr);
-    copy(bin + "\\Image\\connect_succeed_kj.png", "Image\\connect_succeed_kj.png");
-    copy(bin + "\\Image\\connect_succeed_g.png", "Image\\connect_succeed_g.png");
+    copy(bin + "\\kestrelpad.exe", L"kestrelpad.exe");
+    copy(FakeAdb::netstatPath(), L"netstat.exe");
+    CreateDirectoryW(file(L"Image").c_str(), nullptr);
+    copy(bin + "\\Image\\connect_succeed_kj.png", L"Image\\connect_succeed_kj.png");
+    copy(bin + "\\Image\\connect_succeed_g.png", L"Image\\connect_succeed_g.png");
     if (withAdb) {
-      CreateDirectoryA(dir_.file("adbTool").c_str(), nullptr);
-      copy(FakeAdb::programPath(), "adbTool\\adb.exe");
+      CreateDirectoryW(file(L"adbTool").c_str(), nullptr);
+      copy(FakeAdb::programPath(), L"adbTool\\adb.exe");
     }
   }
   // Started from the test's own current directory: the program must find
   // its files from its own folder.
-  std::wstring commandLine() const { return L"\"" + toWide(dir_.file("kestrelpad.exe")) + L"\""; }
+  std::wstring commandLine() const { return L"\"" + file(L"kestrelpad.exe") + L"\""; }
 
  private:
-  void copy(const std::string& from, const char* to) {
-    ASSERT_TRUE(CopyFileA(from.c_str(), dir_.file(to).c_str(), FALSE)) << from;
+  std::wstring file(const std::wstring& name) const { return folder_ + L"\\" + name; }
+  void copy(const std::string& from, const std::wstring& to) {
+    ASSERT_TRUE(CopyFileW(toWide(from).c_str(), file(to).c_str(), FALSE)) << from;
   }
   TempDir dir_;
+  std::wstring folder_;
 };
+
+// The main window, or nullptr as soon as a message box shows instead (or when
+// neither shows within timeoutMs).
+HWND waitForMainWindowUnlessABoxShows(DWORD pid, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND main = waitForTopLevelWindow(pid, kMainCaption, 0)) return main;
+    if (HWND box = findMessageBox(pid)) {
+      ADD_FAILURE() << "message box: " << messageBoxText(box);
+      return nullptr;
+    }
+    if (GetTickCount() - start >= timeoutMs) return nullptr;
+    Sleep(50);
+  }
+}
+
+// True when the process of that id has ended (or ends within timeoutMs).
+bool processEnds(DWORD pid, DWORD timeoutMs) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return true;
+  bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
 
 std::string netstatWith(const std::string& lines) {
   return "\r\n活动连接\r\n\r\n  协议  本地地址          外部地址        状态           PID\r\n"
@@ -151,6 +185,57 @@ TEST(Shutdown, ClosingWhileThePreviewAndTheBatteryMonitorRunEndsCleanly) {
   closeMainWindowAndExpectTheEnd(program, main);
   EXPECT_EQ(waitForMessageBox(program.pid(), 0), nullptr);
   EXPECT_EQ(fake.killRunning(), 0);  // the program left no adb child behind
+}
+
+TEST(Startup, OpensFromAFolderWhoseNameCodePage936Lacks) {
+  struct Case {
+    const wchar_t* folder;
+    bool outside936;
+  };
+  const Case cases[] = {
+      {L"Fran\u00e7ois", true},
+      {L"\u30e6\u30fc\u30b6\u30fc \u3094\u30f7", true},  // kana beyond code page 936, and a blank
+      {L"\U0001F600 emoji", true},
+      {L"\u6211\u7684 \u52a9\u624b \u6587\u4ef6\u5939", false},  // blanks and Chinese characters
+  };
+  for (const Case& c : cases) {
+    const std::string what = fromWide(c.folder, CP_UTF8);
+    // Otherwise the case would not test what it claims.
+    ASSERT_EQ(!fitsCodePage(c.folder), c.outside936) << what;
+    FakeAdb fake;
+    fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
+    fake.on(Match::exact("start-server").forProgram("adb"), Reply().out("* daemon started successfully\r\n"));
+    fake.on(Match::exact("devices").forProgram("adb"), Reply().out("List of devices attached\r\n\r\n"));
+    ProgramCopy copy(true, c.folder);
+    child_process::Child program(copy.commandLine());
+    ASSERT_TRUE(program.started()) << what;
+    HWND main = waitForMainWindowUnlessABoxShows(program.pid(), kWindowWaitMs);
+    ASSERT_NE(main, nullptr) << what;
+    EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1) << what;
+    EXPECT_TRUE(fake.unscriptedRuns().empty()) << what;
+    closeMainWindowAndExpectTheEnd(program, main);
+  }
+}
+
+TEST(Startup, ANetstatThatNeverEndsIsEndedAndTheMainWindowOpens) {
+  FakeAdb fake;
+  // What it printed before it hung is not taken for a finished listing.
+  fake.on(Match::exact("-ano").forProgram("netstat"),
+          Reply()
+              .out(netstatWith("  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       "
+                               "2147483600\r\n"))
+              .hang());
+  fake.on(Match::exact("start-server").forProgram("adb"), Reply().out("* daemon started successfully\r\n"));
+  ProgramCopy copy(true);
+  child_process::Child program(copy.commandLine());
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(fake.waitForRun(Match::exact("-ano").forProgram("netstat"), kWindowWaitMs));
+  HWND main = waitForMainWindowUnlessABoxShows(program.pid(), kNetstatBoundMs + kWindowWaitMs);
+  ASSERT_NE(main, nullptr);
+  for (const FakeRun& run : fake.runs())
+    if (run.program == "netstat") EXPECT_TRUE(processEnds(run.pid, 10000)) << "netstat " << run.pid;
+  EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
+  closeMainWindowAndExpectTheEnd(program, main);
 }
 
 }  // namespace

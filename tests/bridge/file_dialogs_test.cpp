@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime.h"
+#include "platform/wide.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -173,6 +175,24 @@ TEST(FileDialogs, SaveGivesTheEnteredPathAndPreselectsTheFilter) {
   seen = second.finish();
   EXPECT_EQ(chosen, other + "\\again.txt");
   EXPECT_EQ(seen.filterSelected, 0);
+}
+
+TEST(FileDialogs, SetsBackACurrentDirectoryThatCodePage936CannotName) {
+  TempDir temp("wide");
+  KeepDirectory keep;  // set back before the folder goes
+  std::string other = folderIn(temp, "other");
+  writeFileBytes(other + "\\pick.apk", "");
+  const std::wstring home = toWide(temp.path()) + L"\\Fran\u00e7ois \U0001F600";
+  ASSERT_FALSE(fitsCodePage(home));
+  ASSERT_TRUE(CreateDirectoryW(home.c_str(), nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryW(home.c_str()));
+
+  DialogDriver driver("pick.apk");
+  std::string chosen = openFileDialog(nullptr, other, "选择安装包", "apk (*.apk)|*.apk", false);
+  driver.finish();
+  ASSERT_TRUE(driver.found());
+  EXPECT_EQ(chosen, other + "\\pick.apk");
+  EXPECT_EQ(currentDirectoryWide(), home);
 }
 
 }  // namespace

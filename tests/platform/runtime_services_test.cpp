@@ -15,6 +15,8 @@
 #include "platform/runtime.h"
 #include "platform/threads.h"
 #include "platform/ui.h"
+#include "platform/wide.h"
+#include "platform/workers.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -37,6 +39,21 @@ TEST(Clipboard, TextRoundTripsThroughCodePage936) {
   EXPECT_EQ(clipboardText(), "颜色：255,128,0\r\n坐标：1,2");
 }
 
+TEST(CodePage, TellsWhetherAWidePathSurvivesCodePage936) {
+  struct Case {
+    const wchar_t* text;
+    bool fits;
+  } cases[] = {
+      {L"", true},
+      {L"C:\\Program Files\\kestrelpad", true},
+      {L"D:\\\u5de5\u5177 \u52a9\u624b", true},       // Chinese, and a blank
+      {L"C:\\Users\\Fran\u00e7ois", false},            // would become a plain "c"
+      {L"C:\\Users\\\u3094", false},                    // a kana that code page 936 lacks
+      {L"C:\\Users\\\U0001F600", false},                // an emoji
+  };
+  for (const Case& c : cases) EXPECT_EQ(fitsCodePage(c.text), c.fits) << fromWide(c.text, CP_UTF8);
+}
+
 std::atomic<int> received{0};
 void takesInt(int value) { received = value; }
 std::atomic<bool> plainRan{false};
@@ -47,6 +64,25 @@ TEST(Threads, StartWithAndWithoutAnArgument) {
   for (int i = 0; i < 500 && (received != 42 || !plainRan); ++i) Sleep(10);
   EXPECT_EQ(received, 42);
   EXPECT_TRUE(plainRan);
+}
+
+// Sleeps until it is asked to stop, then leaves its mark.
+std::atomic<bool> sleeperEnded{false};
+void sleepsUntilStopped() {
+  while (sleepUnlessStopped(60000)) {
+  }
+  sleeperEnded = true;
+}
+TEST(Workers, WaitFinishedWaitsUntilTheRoutineHasReturnedOrTheTimeIsUp) {
+  EXPECT_TRUE(Worker().waitFinished(0));  // an empty handle names no running worker
+  Worker worker = startWorker(sleepsUntilStopped);
+  ASSERT_TRUE(worker);
+  EXPECT_FALSE(worker.waitFinished(100));
+  EXPECT_FALSE(sleeperEnded);
+  worker.requestStop();
+  EXPECT_TRUE(worker.waitFinished(20000));
+  EXPECT_TRUE(sleeperEnded);  // the routine's last step happened before the wait returned
+  EXPECT_TRUE(worker.finished());
 }
 
 std::atomic<int> endRuns{0};
