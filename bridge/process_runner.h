@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,14 @@
 //
 // `program`, when given, is the program to start (the application name of the
 // process start); the command line is then passed to it unchanged.
+//
+// `eachRead`, when given, sees the bytes of every successful read on their
+// own, before they join the output (a caller that shows progress reads it
+// from there).
+using ReadObserver = std::function<void(std::string_view bytes)>;
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
                         std::string* errorText, std::uint32_t* exitCode,
-                        const std::string* program = nullptr);
+                        const std::string* program = nullptr, const ReadObserver* eachRead = nullptr);
 
 // Starts commandLine hidden, with standard output and standard error on
 // `outputEnd`, which is the only handle the child inherits: a child started by
