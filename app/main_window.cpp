@@ -17,7 +17,7 @@ constexpr COLORREF kBand = RGB(0x2D, 0x7D, 0xD2);
 constexpr ControlDesign kMainControls[] = {
     {(int)MainControl::窗口EX1, "窗口EX1", ControlKind::WindowSkin, onWindow, 112, 24, 48, 48, nullptr},
     {(int)MainControl::标签EX1, "标签EX1", ControlKind::LabelEx, onWindow, 256, 45, 512, 43, "Kestrelpad 调试 脚本开发 编程方便快捷 ", {}, {.background = kBand, .foreground = RGB(255, 255, 255), .fontSize = 15}},
-    {(int)MainControl::选择框EX1, "选择框EX1", ControlKind::CheckBox, onWindow, 13, 100, 151, 38, "开启/重启ADB服务"},
+    {(int)MainControl::选择框EX1, "选择框EX1", ControlKind::CheckBox, onWindow, 13, 100, 151, 38, "开启/重启ADB服务", {.clicked = onAdbServiceClicked}},
     {(int)MainControl::图标列表_设备, "图标列表_设备", ControlKind::IconList, onWindow, 0, 160, 176, 537, nullptr, {.itemReleased = onDeviceSelected}},
     {(int)MainControl::图片框_分隔条, "图片框_分隔条", ControlKind::PictureEx, onWindow, 172, 100, 1, 592, nullptr, {}, {.background = RGB(0xD0, 0xD5, 0xDB)}},
     {(int)MainControl::图片框EX2, "图片框EX2", ControlKind::PictureEx, onWindow, 808, 112, 27, 13, nullptr, {}, {.hidden = true}},
@@ -44,7 +44,7 @@ constexpr ControlDesign kMainControls[] = {
     {(int)MainControl::按钮EX2, "按钮EX2", ControlKind::Button, onTab(4), 122, 539, 80, 32, "三方应用"},
     {(int)MainControl::按钮EX3, "按钮EX3", ControlKind::Button, onTab(4), 234, 539, 72, 32, "系统应用"},
     {(int)MainControl::按钮EX4, "按钮EX4", ControlKind::Button, onTab(4), 386, 539, 72, 32, "类名"},
-    {(int)MainControl::按钮EX8, "按钮EX8", ControlKind::Button, onTab(4), 528, 539, 72, 32, "安装app"},
+    {(int)MainControl::按钮EX8, "按钮EX8", ControlKind::Button, onTab(4), 528, 539, 72, 32, "安装app", {.clicked = onInstallClicked}},
     {(int)MainControl::通用对话框1, "通用对话框1", ControlKind::CommonDialog, onTab(0), 650, 492, 24, 48, nullptr},
     {(int)MainControl::超级按钮EX1, "超级按钮EX1", ControlKind::PictureButton, onTab(5), 474, 279, 54, 24, "截图"},
     {(int)MainControl::超级按钮EX3, "超级按钮EX3", ControlKind::PictureButton, onTab(5), 546, 279, 56, 24, "打开"},
@@ -65,11 +65,11 @@ constexpr ControlDesign kMainControls[] = {
     {(int)MainControl::标签_图片尺寸, "标签_图片尺寸", ControlKind::LabelEx, onTab(5), 549, 479, 126, 21, "0x0"},
     {(int)MainControl::编辑框EX4, "编辑框EX4", ControlKind::EditBox, onTab(5), 474, 501, 200, 38, "", {}, {.multiline = true}},
     {(int)MainControl::按钮EX7, "按钮EX7", ControlKind::Button, onTab(5), 570, 542, 80, 24, "复制"},
-    {(int)MainControl::超级按钮EX4, "超级按钮EX4", ControlKind::PictureButton, onTab(6), 16, 112, 72, 72, "进Recovery"},
-    {(int)MainControl::超级按钮EX5, "超级按钮EX5", ControlKind::PictureButton, onTab(6), 122, 112, 72, 72, "进Fastboot"},
-    {(int)MainControl::超级按钮EX6, "超级按钮EX6", ControlKind::PictureButton, onTab(6), 18, 212, 72, 72, "重启设备"},
-    {(int)MainControl::超级按钮EX7, "超级按钮EX7", ControlKind::PictureButton, onTab(6), 122, 212, 72, 72, "关闭设备"},
-    {(int)MainControl::超级按钮EX8, "超级按钮EX8", ControlKind::PictureButton, onTab(6), 18, 316, 72, 72, "挂载system"},
+    {(int)MainControl::超级按钮EX4, "超级按钮EX4", ControlKind::PictureButton, onTab(6), 16, 112, 72, 72, "进Recovery", {.clicked = onRecoveryClicked}},
+    {(int)MainControl::超级按钮EX5, "超级按钮EX5", ControlKind::PictureButton, onTab(6), 122, 112, 72, 72, "进Fastboot", {.clicked = onFastbootClicked}},
+    {(int)MainControl::超级按钮EX6, "超级按钮EX6", ControlKind::PictureButton, onTab(6), 18, 212, 72, 72, "重启设备", {.clicked = onRebootClicked}},
+    {(int)MainControl::超级按钮EX7, "超级按钮EX7", ControlKind::PictureButton, onTab(6), 122, 212, 72, 72, "关闭设备", {.clicked = onPowerOffClicked}},
+    {(int)MainControl::超级按钮EX8, "超级按钮EX8", ControlKind::PictureButton, onTab(6), 18, 316, 72, 72, "挂载system", {.clicked = onRemountClicked}},
 };
 static_assert(rowsMatchIds(kMainControls));
 static_assert(sizeof kMainControls / sizeof kMainControls[0] == 55);

@@ -5,5 +5,18 @@
 // Device list and the first tab (app/device_view.cpp, app/device_poller.cpp).
 void onDeviceSelected(int item);
 
+// The App tab's install button (app/install_window.cpp).
+void onInstallClicked();
+
+// The toolbox tab (app/toolbox_tab.cpp).
+void onRecoveryClicked();
+void onFastbootClicked();
+void onRebootClicked();
+void onPowerOffClicked();
+void onRemountClicked();
+
+// The adb service check box (app/adb_service.cpp).
+void onAdbServiceClicked();
+
 // Shutdown (app/shutdown.cpp).
 void onMainWindowDestroying();

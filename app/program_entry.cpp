@@ -11,6 +11,7 @@ int programEntry() {
   startRuntime();  // from here on relative paths start in the program's folder
   createGlobals();
   atProgramEnd(endWorkersAndReleaseGlobals);
+  setSystemCleanupAtExit(true);
   initLockModule();
   startUp();
   // When start-up ended with the warning no window is left and this returns at once.

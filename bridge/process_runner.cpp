@@ -19,7 +19,8 @@ constexpr DWORD kReadSize = 64 * 1024;
 }  // namespace
 
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
-                        std::string* errorText, std::uint32_t* exitCode, const std::wstring* program) {
+                        std::string* errorText, std::uint32_t* exitCode, const std::wstring* program,
+                        const ReadObserver* eachRead) {
   // The read end is not inheritable; the child inherits only the write end.
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -43,6 +44,7 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(readEnd, chunk.data(), kReadSize, &got, nullptr)) break;
+    if (eachRead && *eachRead) (*eachRead)(std::string_view(chunk.data(), got));
     output.append(chunk.data(), got);
   }
   WaitForSingleObject(pi.hProcess, INFINITE);

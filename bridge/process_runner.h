@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,14 @@
 // process start), wide because its folder may hold characters that code page
 // 936 lacks; the command line (code page 936) is then passed to it unchanged.
 // The child starts in the current directory.
+//
+// `eachRead`, when given, sees the bytes of every successful read on their
+// own, before they join the output (a caller that shows progress reads it
+// from there).
+using ReadObserver = std::function<void(std::string_view bytes)>;
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
                         std::string* errorText, std::uint32_t* exitCode,
-                        const std::wstring* program = nullptr);
+                        const std::wstring* program = nullptr, const ReadObserver* eachRead = nullptr);
 
 // Starts commandLine hidden, with standard output and standard error on
 // `outputEnd`, which is the only handle the child inherits: a child started by

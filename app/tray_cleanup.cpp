@@ -1,0 +1,192 @@
+#include "app/tray_cleanup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/handle_owner.h"
+
+int windowsVersionCode = 0;
+bool runningUnderWow64 = false;
+int trayDataOffset = 12;
+
+namespace {
+
+constexpr UINT kButtonCount = 0x418;   // TB_BUTTONCOUNT
+constexpr UINT kGetButton = 0x417;     // TB_GETBUTTON
+constexpr UINT kDeleteButton = 0x416;  // TB_DELETEBUTTON
+constexpr int kRecordCopy = 24;
+constexpr SIZE_T kExchangeSize = 4096;
+constexpr DWORD kNoRecord = 0xFFFFFFFF;
+
+// The exchange block inside the taskbar process, released with it.
+class RemoteBlock {
+ public:
+  RemoteBlock(HANDLE process, SIZE_T size)
+      : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
+  ~RemoteBlock() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  }
+  RemoteBlock(const RemoteBlock&) = delete;
+  RemoteBlock& operator=(const RemoteBlock&) = delete;
+  void* address() const { return address_; }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+bool readRemote(HANDLE process, const void* address, unsigned char (&into)[kRecordCopy]) {
+  SIZE_T got = 0;
+  return ReadProcessMemory(process, address, into, kRecordCopy, &got) && got == kRecordCopy;
+}
+
+// One button as read: where its tray record lies and the owner that record names.
+struct ButtonRead {
+  bool readable = false;  // both records were copied and the address is reachable
+  DWORD record = 0;       // the tray record's address
+  DWORD owner = 0;        // the owner window's handle
+};
+
+ButtonRead readButton(HWND toolbar, HANDLE process, void* block, int position) {
+  ButtonRead b;
+  unsigned char button[kRecordCopy] = {};
+  if (!SendMessageA(toolbar, kGetButton, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(block)))
+    return b;
+  if (!readRemote(process, block, button)) return b;
+  DWORD low = 0, high = 0;
+  std::memcpy(&low, button + trayDataOffset, 4);
+  // Under WOW64 the word is 8 bytes; a record above 4 GB is out of reach of
+  // these calls, and its low half alone is no address.
+  if (runningUnderWow64) std::memcpy(&high, button + trayDataOffset + 4, 4);
+  if (low == kNoRecord || high != 0) return b;
+  unsigned char tray[kRecordCopy] = {};
+  if (!readRemote(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(low)), tray)) return b;
+  b.readable = true;
+  b.record = low;
+  std::memcpy(&b.owner, tray, 4);
+  return b;
+}
+
+// A word of the calling thread's information block (segment fs on x86).
+DWORD threadBlockWord(DWORD offset) {
+  DWORD value;
+  asm volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+  return value;
+}
+
+bool ownerGone(const ButtonRead& b) {
+  return b.readable && !IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(b.owner)));
+}
+
+}  // namespace
+
+int versionCodeFor(const VersionFacts& f) {
+  if (f.windows9x) {
+    constexpr DWORD kMark = 0x00530000;
+    if (f.tib58 == kMark) return 1;
+    if (f.tib54 == kMark) return 2;
+    if (f.tib7C == kMark) return 3;
+    return 0;
+  }
+  if (f.major <= 4) return 4;
+  if (f.major == 5 && f.minor <= 2) return 5 + static_cast<int>(f.minor);
+  if (f.major == 6 && f.minor <= 4) return 8 + static_cast<int>(f.minor);
+  return 0;
+}
+
+int getWindowsVersionCode() {
+  VersionFacts f;
+  auto peb = static_cast<DWORD>(threadBlockWord(0x30));
+  f.windows9x = (peb & 0x80000000u) != 0;
+  if (f.windows9x) {
+    f.tib58 = threadBlockWord(0x58);
+    f.tib54 = threadBlockWord(0x54);
+    f.tib7C = threadBlockWord(0x7C);
+  } else {
+    // OSMajorVersion and OSMinorVersion of the 32-bit block.
+    f.major = *reinterpret_cast<const DWORD*>(peb + 0xA4);
+    f.minor = *reinterpret_cast<const DWORD*>(peb + 0xA8);
+  }
+  return versionCodeFor(f);
+}
+
+bool isWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  HMODULE kernel = GetModuleHandleA("kernel32");
+  auto query = kernel ? reinterpret_cast<IsWow64ProcessFn>(
+                            reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+                      : nullptr;
+  if (!query) return false;
+  BOOL flag = FALSE;
+  if (!query(GetCurrentProcess(), &flag)) return false;
+  return flag != FALSE;
+}
+
+void cleanNotificationArea() {
+  windowsVersionCode = getWindowsVersionCode();
+  runningUnderWow64 = isWow64();
+  trayDataOffset = runningUnderWow64 ? 16 : 12;
+  cleanTrayToolbars();
+}
+
+void cleanTrayToolbars() {
+  int code = windowsVersionCode;
+  if (code < 6) return;
+  if (HWND tray = findTrayToolbar()) removeDeadTrayButtons(tray);
+  if (code == 6) return;
+  if (HWND overflow = findOverflowToolbar()) removeDeadTrayButtons(overflow);
+}
+
+HWND findTrayToolbar() {
+  HWND w = FindWindowA("Shell_TrayWnd", nullptr);
+  if (w) w = FindWindowExA(w, nullptr, "TrayNotifyWnd", nullptr);
+  if (w) w = FindWindowExA(w, nullptr, "SysPager", nullptr);
+  if (w) w = FindWindowExA(w, nullptr, "ToolbarWindow32", nullptr);
+  return w;
+}
+
+HWND findOverflowToolbar() {
+  HWND w = FindWindowA("NotifyIconOverflowWindow", nullptr);
+  if (w) w = FindWindowExA(w, nullptr, "ToolbarWindow32", nullptr);
+  return w;
+}
+
+void removeDeadTrayButtons(HWND toolbar) {
+  int count = static_cast<int>(SendMessageA(toolbar, kButtonCount, 0, 0));
+  if (count <= 0) return;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(toolbar, &pid);
+  if (pid == 0) return;
+  OwnedHandle process(OpenProcess(0x1F0FFF, FALSE, pid));
+  if (!process) return;
+  RemoteBlock block(process.get(), kExchangeSize);
+  if (!block.address()) return;
+
+  std::vector<std::pair<int, DWORD>> dead;  // position and the record found there
+  for (int i = 0; i < count; ++i) {
+    ButtonRead b = readButton(toolbar, process.get(), block.address(), i);
+    if (ownerGone(b)) dead.emplace_back(i, b.record);
+  }
+  // The taskbar may add, move or delete buttons meanwhile: a position is
+  // deleted only while it still holds the record found there, its owner gone.
+  for (auto it = dead.rbegin(); it != dead.rend(); ++it) {
+    ButtonRead again = readButton(toolbar, process.get(), block.address(), it->first);
+    if (ownerGone(again) && again.record == it->second)
+      SendMessageA(toolbar, kDeleteButton, static_cast<WPARAM>(it->first), 0);
+  }
+}
+
+std::string utf16BytesToText(std::string_view bytes) {
+  int units = static_cast<int>(bytes.size() / 2);
+  if (units == 0) return "";
+  std::vector<wchar_t> wide(static_cast<size_t>(units));
+  std::memcpy(wide.data(), bytes.data(), static_cast<size_t>(units) * 2);
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return "";
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), units, out.data(), n, nullptr, nullptr);
+  size_t zero = out.find('\0');
+  if (zero != std::string::npos) out.resize(zero);
+  return out;
+}

@@ -1,0 +1,375 @@
+#include "app/install_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "app/device_state.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/rw_lock.h"
+#include "platform/ui.h"
+#include "platform/wide.h"
+#include "platform/workers.h"
+#include "tests/support/fake_adb.h"
+#include "tests/support/files.h"
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// Handles this thread's messages until cond holds or the time runs out.
+bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = kWaitMs) {
+  DWORD start = GetTickCount();
+  while (!cond()) {
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
+    processPendingEvents();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
+TEST(InstallText, AfterTheLastSeparatorBeforeAPosition) {
+  struct Case {
+    std::string text, separator;
+    int start;
+    bool ignoreCase;
+    std::string want;
+  } cases[] = {
+      {".\\adbTool\\adb.exe -s SER install -r C:\\apks\\demo.apk", "\\", 0, false, "demo.apk"},
+      {"a\\b\\c", "\\", 4, false, "b\\c"},  // the second "\" ends at 4, not before it
+      {"a\\b\\c", "\\", 5, false, "c"},
+      {"abc", "\\", 0, false, ""},
+      {"xAyaz", "a", 0, true, "z"},
+      {"xAyaz", "A", 0, false, "yaz"},
+      {"新建文件夹\\demo.apk", "\\", 0, false, "demo.apk"},
+      {"abc", "", 0, false, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(textAfterLastSeparator(c.text, c.separator, c.start, c.ignoreCase), c.want) << c.text << " " << c.start;
+}
+
+TEST(InstallText, CommandLineKeepsAPathWithABlankAsOneArgument) {
+  struct Case {
+    std::string path, line;
+  } cases[] = {
+      {"C:\\apks\\demo.apk", ".\\adbTool\\adb.exe -s SER install -r C:\\apks\\demo.apk"},
+      {"C:\\Users\\Zhang San\\Downloads\\demo.apk",
+       ".\\adbTool\\adb.exe -s SER install -r \"C:\\Users\\Zhang San\\Downloads\\demo.apk\""},
+      {"D:\\新建文件夹 (2)\\demo.apk", ".\\adbTool\\adb.exe -s SER install -r \"D:\\新建文件夹 (2)\\demo.apk\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(installCommandLineFor("SER", c.path), c.line) << c.path;
+}
+
+TEST(InstallText, ProgressComesFromTheFirstBracketOfARead) {
+  struct Case {
+    std::string read, text;
+    int value;
+  } cases[] = {
+      {"[  1%]", "1", 1},
+      {"[ 50%]", "50", 50},
+      {"[100%]", "100", 100},
+      {"Transferring: [ 45abc%] x", "45abc", 45},
+      {"[ 50% no end", "", 0},
+      {"[%]", "", 0},
+      {"[250%]", "250", 250},
+      {"[ 5%][ 6%]", "5", 5},
+      {"[ a [ 7%]", "a [ 7", 0},
+      {std::string("\0[ 9%]", 6), "", 0},  // the text ends at the zero byte
+      {"[　8　%]", "8", 8},                 // full-width blanks are trimmed
+  };
+  for (const Case& c : cases) {
+    InstallProgress p = progressInRead(c.read);
+    EXPECT_EQ(p.text, c.text) << c.read;
+    EXPECT_EQ(p.value, c.value) << c.read;
+  }
+}
+
+// Records every text and position the window's label and bar receive.
+std::vector<std::string>* writeLog = nullptr;
+LRESULT CALLBACK recordWrites(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+  if (writeLog && m == WM_SETTEXT && id == 1)
+    writeLog->push_back("text " + fromWide(reinterpret_cast<const wchar_t*>(lp)));
+  if (writeLog && m == PBM_SETPOS && id == 2) writeLog->push_back("bar " + std::to_string(static_cast<int>(wp)));
+  return DefSubclassProc(w, m, wp, lp);
+}
+
+class InstallWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createGlobals();
+    initLockModule();
+    writeLog = &writes;
+  }
+  void TearDown() override {
+    for (WindowRef w : {window, mainWindow})
+      if (w.exists()) {
+        w.destroy();
+        pumpUntil([&] { return !w.exists(); });
+      }
+    writeLog = nullptr;
+    pumpUntil([] { return runningWorkerCount() == 0; });
+    destroyGlobals();
+  }
+  void openWindow() {
+    loadWindow(InstallProgressWindow, LoadMode::Modeless, &window);
+    SetWindowSubclass(window[InstallControl::标签EX2].handle(), recordWrites, 1, 0);
+    SetWindowSubclass(window[InstallControl::进度条EX1].handle(), recordWrites, 2, 0);
+  }
+  // Runs the install on another thread while this one serves the window.
+  bool run(const std::string& line, std::string* errorText = nullptr) {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread t([&] {
+      ok = runInstallWithProgress(window, line, nullptr, nullptr, errorText);
+      done = true;
+    });
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+    t.join();
+    return ok;
+  }
+  std::string adbLine(const std::string& args) { return "\"" + FakeAdb::programPath() + "\" " + args; }
+
+  WindowRef window;
+  std::vector<std::string> writes;
+};
+
+TEST_F(InstallWindowTest, WindowShowsItsDesign) {
+  openWindow();
+  EXPECT_EQ(window.place(), (ControlPlace{50, 50, 380, 250}));
+  EXPECT_EQ(window.caption(), "Apk 安装器");
+  struct {
+    InstallControl id;
+    ControlPlace place;
+  } rows[] = {{InstallControl::标签EX1, {0, 134, 384, 40}},
+              {InstallControl::标签EX2, {94, 208, 200, 21}},
+              {InstallControl::进度条EX1, {8, 232, 364, 10}}};
+  for (auto& r : rows) EXPECT_EQ(window[r.id].place(), r.place) << window[r.id].name();
+  EXPECT_EQ(window[InstallControl::标签EX2].text(), "等待安装 ...");
+  EXPECT_EQ(window[InstallControl::进度条EX1].position(), 0);
+}
+
+TEST_F(InstallWindowTest, ReadsMoveTheBarAndTheStatusAndTheOutputDecides) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::uint32_t exit;
+    std::vector<std::string> writes;
+    bool result;
+  } cases[] = {
+      {"three reads",
+       {"[  1%]", "[ 50%]", "[100%]", "Success\r\n"},
+       0,
+       {"bar 1", "text 已下载：1%", "bar 50", "text 已下载：50%", "bar 100", "text 已下载：100%", "text 正在安装 ...",
+        "text 安装完成"},
+       true},
+      {"letters after digits", {"[ 45abc%]"}, 0, {"bar 45", "text 已下载：45abc%", "text 安装失败"}, true},
+      {"no closing mark, nothing between", {"[ 45", "[%]"}, 0, {"text 安装失败"}, true},
+      {"above 100", {"[250%]"}, 0, {"bar 100", "text 已下载：250%", "text 安装失败"}, true},
+      {"Success with an error code", {"Failure? Success\r\n"}, 1, {"text 安装完成"}, false},
+      {"refused", {"Failure [INSTALL_FAILED_INVALID_APK]\r\n"}, 0, {"text 安装失败"}, true},
+  };
+  openWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAdb fake;
+    Reply reply;
+    for (const std::string& chunk : c.chunks) reply.chunk(400, chunk);
+    fake.on(Match::exact("-s SER install -r C:\\apks\\demo.apk"), reply.exit(c.exit));
+    writes.clear();
+    std::string error;
+    EXPECT_EQ(run(adbLine("-s SER install -r C:\\apks\\demo.apk"), &error), c.result);
+    EXPECT_EQ(writes, c.writes);
+    if (!c.result) {
+      EXPECT_EQ(error, c.chunks.back());
+    }
+  }
+  EXPECT_EQ(window[InstallControl::进度条EX1].position(), 100);  // the bar shows 250 full
+}
+
+TEST_F(InstallWindowTest, AdbThatCannotStartLeavesTheWindowWaiting) {
+  openWindow();
+  EXPECT_FALSE(run("\".\\no such folder\\adb.exe\" -s SER install -r C:\\apks\\demo.apk"));
+  EXPECT_TRUE(writes.empty());
+  EXPECT_EQ(window[InstallControl::标签EX2].text(), "等待安装 ...");
+  EXPECT_EQ(window[InstallControl::进度条EX1].position(), 0);
+}
+
+TEST_F(InstallWindowTest, WritesAfterTheWindowClosedAreDropped) {
+  FakeAdb fake;
+  fake.on(Match::prefix("-s SER install"), Reply().chunk(0, "[ 10%]").hang());
+  openWindow();
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    runInstallWithProgress(window, adbLine("-s SER install -r C:\\apks\\demo.apk"));
+    done = true;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return writes.size() >= 2; }));
+  window.destroy();
+  ASSERT_TRUE(pumpUntil([&] { return !window.exists(); }));
+  writeLog = nullptr;
+  fake.killRunning();  // adb ends: the final status goes to a window that is gone
+  EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+  t.join();
+  EXPECT_EQ(window[InstallControl::标签EX2].text(), "");  // reads of a gone window are empty
+}
+
+// The main window and one online device, with .\adbTool\adb.exe the fake.
+class InstallFlowTest : public InstallWindowTest {
+ protected:
+  void SetUp() override {
+    InstallWindowTest::SetUp();
+    GetCurrentDirectoryA(MAX_PATH, previousDir);
+    FakeAdb::copyProgramInto(dir.file("adbTool"));
+    CreateDirectoryA(dir.file("Zhang San").c_str(), nullptr);
+    writeFileBytes(dir.file("Zhang San\\demo.apk"), "apk");
+    SetCurrentDirectoryA(dir.path().c_str());
+    loadWindow(MainWindow, LoadMode::Modeless, &mainWindow);
+    DeviceRecord device;
+    device.online = 1;
+    device.serial = "SER";
+    devices->append(device);
+    currentDeviceIndex = 1;
+  }
+  void TearDown() override {
+    closeInstallWindows();
+    InstallWindowTest::TearDown();
+    currentDeviceIndex = 0;
+    SetCurrentDirectoryA(previousDir);
+  }
+
+  TempDir dir{"install"};
+  char previousDir[MAX_PATH] = {};
+};
+
+struct Found {
+  HWND window = nullptr;
+  const char* cls;
+  std::wstring caption;
+};
+
+HWND findOwnTopLevel(const char* cls, const wchar_t* caption) {
+  Found f{nullptr, cls, caption ? caption : L""};
+  EnumWindows(
+      [](HWND w, LPARAM lp) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Found*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        char c[64] = {};
+        GetClassNameA(w, c, sizeof c);
+        wchar_t t[128] = {};
+        GetWindowTextW(w, t, 128);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(w) && (!f->cls || std::string(c) == f->cls) &&
+            (f->caption.empty() || f->caption == t)) {
+          f->window = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.window;
+}
+
+std::vector<std::string> childTexts(HWND w) {
+  std::vector<std::string> texts;
+  EnumChildWindows(
+      w,
+      [](HWND c, LPARAM lp) WINAPI -> BOOL {
+        wchar_t t[256] = {};
+        GetWindowTextW(c, t, 256);
+        reinterpret_cast<std::vector<std::string>*>(lp)->push_back(fromWide(t));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+bool holds(const std::vector<std::string>& texts, const std::string& t) {
+  return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
+TEST_F(InstallFlowTest, ChosenPathWithABlankInstallsAsOneArgumentAndShowsTheFileName) {
+  FakeAdb fake;
+  fake.on(Match::prefix("-s SER install -r "), Reply().chunk(0, "[100%]").chunk(200, "Success\r\n"));
+  onInstallClicked();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (dialog = findOwnTopLevel("#32770", nullptr)) != nullptr; }));
+  EXPECT_EQ(pollPaused, 1);
+  wchar_t title[256] = {};
+  GetWindowTextW(dialog, title, 256);
+  EXPECT_EQ(fromWide(title), "Kestrelpad开发助手  [apk 安装]");
+  std::string path = dir.file("Zhang San\\demo.apk");
+  pumpUntil([] { return false; }, 300);  // let the dialog fill its controls
+  HWND name = GetDlgItem(dialog, cmb13);
+  if (!name) name = GetDlgItem(dialog, edt1);
+  SetWindowTextW(name, toWide(path).c_str());
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+
+  HWND install = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (install = findOwnTopLevel(nullptr, L"Apk 安装器")) != nullptr; }));
+  EXPECT_EQ(pollPaused, 0);
+  EXPECT_EQ(*installCommandLine, ".\\adbTool\\adb.exe -s SER install -r \"" + path + "\"");
+  EXPECT_TRUE(pumpUntil([&] { return holds(childTexts(install), "安装完成"); }));
+  EXPECT_TRUE(holds(childTexts(install), "demo.apk"));
+  EXPECT_EQ(fake.runCount(Match::exact("-s SER install -r \"" + path + "\"")), 1);
+  EXPECT_TRUE(fake.unscriptedRuns().empty());
+
+  PostMessageW(install, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+}
+
+TEST_F(InstallFlowTest, CancelledDialogOpensNoWindowAndResumesPolling) {
+  FakeAdb fake;
+  onInstallClicked();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (dialog = findOwnTopLevel("#32770", nullptr)) != nullptr; }));
+  EXPECT_EQ(pollPaused, 1);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+  EXPECT_EQ(pollPaused, 0);
+  EXPECT_EQ(findOwnTopLevel(nullptr, L"Apk 安装器"), nullptr);
+  EXPECT_TRUE(fake.runs().empty());
+}
+
+TEST_F(InstallFlowTest, WithoutAValidDeviceNoDialogOpens) {
+  for (int index : {0, 2}) {
+    DeviceRecord offline;
+    offline.serial = "OFF";
+    if (index == 2) devices->append(offline);
+    currentDeviceIndex = index;
+    onInstallClicked();
+    EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+    EXPECT_EQ(findOwnTopLevel("#32770", nullptr), nullptr);
+    EXPECT_EQ(pollPaused, 0);
+  }
+}
+
+TEST_F(InstallFlowTest, EachWindowRunsItsOwnCommandLine) {
+  FakeAdb fake;
+  fake.on(Match::prefix("-s "), Reply().out("Success\r\n"));
+  DeviceRecord first, second;
+  first.online = second.online = 1;
+  first.serial = "ONE";
+  second.serial = "TWO";
+  std::thread a([&] { startApkInstall(first, "C:\\apks\\one.apk"); });
+  ASSERT_TRUE(pumpUntil([&] { return findOwnTopLevel(nullptr, L"Apk 安装器") != nullptr; }));
+  // The second choice replaces the shared text while the first waits to run.
+  std::thread b([&] { startApkInstall(second, "C:\\apks\\two.apk"); });
+  EXPECT_TRUE(pumpUntil([&] { return fake.runs().size() >= 2; }));
+  EXPECT_EQ(fake.runCount("-s ONE install -r C:\\apks\\one.apk"), 1);
+  EXPECT_EQ(fake.runCount("-s TWO install -r C:\\apks\\two.apk"), 1);
+  EXPECT_EQ(*installCommandLine, ".\\adbTool\\adb.exe -s TWO install -r C:\\apks\\two.apk");
+  closeInstallWindows();
+  EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+  a.join();
+  b.join();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+
+#include "app/adb_service.h"
+#include "app/device_state.h"
+#include "app/globals.h"
+#include "app/install_window.h"
+#include "app/main_window.h"
+#include "app/rw_lock.h"
+#include "app/shutdown.h"
+#include "bridge/adb_client.h"
+#include "platform/ui.h"
+#include "platform/wide.h"
+#include "platform/workers.h"
+#include "tests/support/child_process.h"
+#include "tests/support/fake_adb.h"
+#include "tests/support/files.h"
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 30000) {
+  DWORD start = GetTickCount();
+  while (!cond()) {
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
+    processPendingEvents();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// The main window with the fake as adb and one device, online or not.
+class ToolboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createGlobals();
+    initLockModule();
+    adbClient->setAdbPath(FakeAdb::programPath());
+    loadWindow(MainWindow, LoadMode::Modeless, &mainWindow);
+    mainWindow[MainControl::选择夹EX1].setCurrentTab(6);
+    DeviceRecord online, offline;
+    online.online = 1;
+    online.serial = "SER";
+    offline.serial = "OFF";
+    devices->append(online);
+    devices->append(offline);
+    currentDeviceIndex = 1;
+  }
+  void TearDown() override {
+    if (mainWindow.exists()) {
+      mainWindow.destroy();
+      pumpUntil([] { return !mainWindow.exists(); });
+    }
+    setSystemCleanupAtExit(false);
+    currentDeviceIndex = 0;
+    destroyGlobals();
+  }
+  void click(MainControl button) {
+    SendMessageW(mainWindow[button].handle(), BM_CLICK, 0, 0);
+    processPendingEvents();
+  }
+};
+
+TEST_F(ToolboxTest, EachButtonSendsItsCommandToTheSelectedDeviceOnly) {
+  struct Case {
+    MainControl button;
+    const char* args;
+  } cases[] = {
+      {MainControl::超级按钮EX4, "-s SER reboot recovery"},
+      {MainControl::超级按钮EX5, "-s SER reboot bootloader"},
+      {MainControl::超级按钮EX6, "-s SER reboot"},
+      {MainControl::超级按钮EX7, "-s SER shell reboot -p"},
+      {MainControl::超级按钮EX8, "-s SER remount"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    FakeAdb fake;
+    fake.on(Match::prefix("-s "), Reply().out("error: closed\r\n").exit(1));
+    for (int index : {0, 2, 3}) {  // none, offline, past the end
+      currentDeviceIndex = index;
+      click(c.button);
+    }
+    EXPECT_TRUE(fake.runs().empty());
+    currentDeviceIndex = 1;
+    click(c.button);
+    ASSERT_EQ(fake.runs().size(), 1u);
+    EXPECT_EQ(fake.runCount(Match::exact(c.args)), 1);
+    EXPECT_TRUE(mainWindow.exists());
+  }
+}
+
+// A process of the given file name that runs until it is ended.
+class Holder {
+ public:
+  Holder(const TempDir& dir, const char* folder, const char* name)
+      : child_(L"\"" + toWide(FakeAdb::copyProgramInto(dir.file(folder), name)) + L"\" hold") {}
+  bool alive() { return child_.wait(0) == STILL_ACTIVE; }
+  bool endsWithin(int ms) { return child_.wait(static_cast<DWORD>(ms)) != STILL_ACTIVE; }
+  bool started() const { return child_.started(); }
+
+ private:
+  child_process::Child child_;
+};
+
+
+using AdbServiceSwitch = ToolboxTest;
+
+TEST_F(AdbServiceSwitch, ClearingStopsTheServerAndEndsEveryAdbExeTickingItsBoxAgain) {
+  FakeAdb fake;
+  fake.on(Match::exact("hold"), Reply().hang());
+  TempDir dir("switch");
+  Holder lower(dir, "lower", "adb.exe"), upper(dir, "upper", "ADB.EXE");
+  ASSERT_TRUE(lower.started() && upper.started());
+  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), 30000, 2));
+  ControlRef box = mainWindow[MainControl::选择框EX1];
+  box.setTicked(true);
+  click(MainControl::选择框EX1);
+  EXPECT_EQ(fake.runCount(Match::exact("kill-server")), 1);
+  EXPECT_TRUE(lower.endsWithin(30000));
+  EXPECT_TRUE(upper.alive());  // the name is compared byte for byte
+  EXPECT_TRUE(box.ticked());
+
+  box.setTicked(false);
+  click(MainControl::选择框EX1);
+  EXPECT_EQ(fake.runCount(Match::exact("start-server")), 1);
+  EXPECT_EQ(fake.runCount(Match::exact("kill-server")), 1);
+  EXPECT_TRUE(box.ticked());
+  EXPECT_TRUE(upper.alive());
+}
+
+using ProgramEnd = ToolboxTest;
+
+// The main window goes while an install window waits on adb: the install
+// ends, its window closes, the icon goes and every adb.exe is ended.
+TEST_F(ProgramEnd, MainWindowEndStopsInstallsAndEndsEveryAdbExe) {
+  FakeAdb fake;
+  fake.on(Match::exact("hold"), Reply().hang());
+  fake.on(Match::prefix("-s SER install"), Reply().chunk(0, "[  5%]").hang());
+  TempDir dir("end");
+  Holder lower(dir, "lower", "adb.exe"), upper(dir, "upper", "ADB.EXE");
+  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), 30000, 2));
+  // The install's relative adb path starts from the test's folder.
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  FakeAdb::copyProgramInto(dir.file("adbTool"));
+  SetCurrentDirectoryA(dir.path().c_str());
+  Worker chooser = startWorker([] {
+    DeviceRecord device;
+    device.online = 1;
+    device.serial = "SER";
+    startApkInstall(device, "C:\\apks\\demo.apk");
+  });
+  bool installRuns = fake.waitForRun(Match::prefix("-s SER install"), 30000);
+  SetCurrentDirectoryA(previous);
+  ASSERT_TRUE(installRuns);
+
+  setSystemCleanupAtExit(true);
+  mainWindow.destroy();
+  ASSERT_TRUE(pumpUntil([] { return !mainWindow.exists(); }));
+  EXPECT_TRUE(pumpUntil([&] { return chooser.finished(); }));
+  EXPECT_TRUE(stopAllWorkers(30000));
+  EXPECT_EQ(liveWindowCount(), 0);
+  EXPECT_TRUE(lower.endsWithin(30000));
+  EXPECT_TRUE(upper.alive());
+}
+
+}  // namespace
