@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "platform/wide.h"
 #include "platform/workers.h"
+#include "tests/app/main_window_without_poller.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 
@@ -231,7 +232,7 @@ class InstallFlowTest : public InstallWindowTest {
     CreateDirectoryA(dir.file("Zhang San").c_str(), nullptr);
     writeFileBytes(dir.file("Zhang San\\demo.apk"), "apk");
     SetCurrentDirectoryA(dir.path().c_str());
-    loadWindow(MainWindow, LoadMode::Modeless, &mainWindow);
+    ASSERT_TRUE(loadMainWindowWithoutPoller());
     DeviceRecord device;
     device.online = 1;
     device.serial = "SER";

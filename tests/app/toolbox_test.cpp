@@ -15,6 +15,7 @@
 #include "platform/wide.h"
 #include "platform/workers.h"
 #include "tests/support/child_process.h"
+#include "tests/app/main_window_without_poller.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 
@@ -37,7 +38,7 @@ class ToolboxTest : public ::testing::Test {
     createGlobals();
     initLockModule();
     adbClient->setAdbPath(FakeAdb::programPath());
-    loadWindow(MainWindow, LoadMode::Modeless, &mainWindow);
+    ASSERT_TRUE(loadMainWindowWithoutPoller());
     mainWindow[MainControl::选择夹EX1].setCurrentTab(6);
     DeviceRecord online, offline;
     online.online = 1;
