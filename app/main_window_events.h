@@ -5,5 +5,19 @@
 // Device list and the first tab (app/device_view.cpp, app/device_poller.cpp).
 void onDeviceSelected(int item);
 
+// The console (app/console_tab.cpp).
+void onRunCommandClicked();
+
+// The Activity tab (app/activity_tab.cpp).
+void onForegroundActivityClicked();
+void onStartActivityClicked();
+
+// The App tab (app/app_tab.cpp).
+void onAllAppsClicked();
+void onThirdPartyAppsClicked();
+void onSystemAppsClicked();
+void onActivityNamesClicked();
+void onPackageDoubleClicked();
+
 // Shutdown (app/shutdown.cpp).
 void onMainWindowDestroying();
