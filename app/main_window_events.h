@@ -18,5 +18,19 @@ void onRemountClicked();
 // The adb service check box (app/adb_service.cpp).
 void onAdbServiceClicked();
 
+// The console (app/console_tab.cpp).
+void onRunCommandClicked();
+
+// The Activity tab (app/activity_tab.cpp).
+void onForegroundActivityClicked();
+void onStartActivityClicked();
+
+// The App tab (app/app_tab.cpp).
+void onAllAppsClicked();
+void onThirdPartyAppsClicked();
+void onSystemAppsClicked();
+void onActivityNamesClicked();
+void onPackageDoubleClicked();
+
 // Shutdown (app/shutdown.cpp).
 void onMainWindowDestroying();

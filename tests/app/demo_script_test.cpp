@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/activity_tab.h"
+#include "bridge/package_parsers.h"
 #include "tests/support/files.h"
 #include "tools/fake_adb/script.h"
 
@@ -35,3 +37,60 @@ TEST(DemoDevice, ShowsItsPropertiesAndAChangingScreen) {
     EXPECT_EQ(bytes.substr(0, 4), "\x89PNG") << file;
   }
 }
+
+namespace {
+
+class DemoScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto parsed = fakeadb::parseScript(readFileBytes(fixturePath("../../tools/fake_adb/demo/script.txt")));
+    ASSERT_TRUE(parsed.has_value());
+    rules = std::move(*parsed);
+    catchAll = static_cast<int>(rules.size()) - 1;
+  }
+  // The first reply of the rule that answers these arguments; nullptr when
+  // only the final catch-all does.
+  const fakeadb::ReplyPlan* answer(std::string_view args) const {
+    int rule = fakeadb::findRule(rules, "adb", args);
+    if (rule < 0 || rule == catchAll) return nullptr;
+    return &fakeadb::replyForRun(rules[static_cast<size_t>(rule)], 1);
+  }
+  std::vector<fakeadb::ScriptRule> rules;
+  int catchAll = -1;
+};
+
+TEST_F(DemoScript, AnswersConsoleCommandsAndTheForegroundQuery) {
+  for (const char* args : {"-s KP0DEMO01 shell ls", "-s KP0DEMO01 shell whoami"}) {
+    const fakeadb::ReplyPlan* reply = answer(args);
+    ASSERT_NE(reply, nullptr) << args;
+    EXPECT_FALSE(reply->out.empty()) << args;
+  }
+  const fakeadb::ReplyPlan* resumed = answer("-s KP0DEMO01 shell dumpsys activity activities | grep ResumedActivity");
+  ASSERT_NE(resumed, nullptr);
+  EXPECT_EQ(resumedActivity(resumed->out), "com.kestrel.notes/.MainActivity");
+  EXPECT_NE(answer("-s KP0DEMO01 shell am start -n com.kestrel.notes/.MainActivity"), nullptr);
+}
+
+TEST_F(DemoScript, ListsPackagesWhoseLauncherClassesStart) {
+  const fakeadb::ReplyPlan* monkey = answer("-s KP0DEMO01 shell monkey -c android.intent.category.LAUNCHER -v -v -v 0");
+  ASSERT_NE(monkey, nullptr);
+  for (const char* listing : {"-s KP0DEMO01 shell pm list packages -f", "-s KP0DEMO01 shell pm list packages -3 -f",
+                              "-s KP0DEMO01 shell pm list packages -s -f"}) {
+    const fakeadb::ReplyPlan* reply = answer(listing);
+    ASSERT_NE(reply, nullptr) << listing;
+    Array1<std::string> names, paths;
+    EXPECT_GE(parsePackageList(reply->out, paths, names), 2) << listing;
+    int launchable = 0;
+    for (const std::string& package : names) {
+      std::optional<std::string> activity = findLauncherActivityInMonkey(monkey->out, package);
+      if (!activity) continue;
+      ++launchable;
+      const fakeadb::ReplyPlan* start = answer("-s KP0DEMO01 shell am start -n " + package + "/" + *activity);
+      ASSERT_NE(start, nullptr) << package;
+      EXPECT_TRUE(activityStarted(start->out, start->exitCode)) << package;
+    }
+    EXPECT_GE(launchable, 2) << listing;
+  }
+}
+
+}  // namespace

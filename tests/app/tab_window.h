@@ -1,0 +1,76 @@
+// The main window loaded with fresh global objects, the fake adb as the adb
+// program and one online device "SER" selected, for the tests of its tabs.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "app/device_state.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/rw_lock.h"
+#include "bridge/adb_client.h"
+#include "platform/ui.h"
+#include "platform/workers.h"
+#include "tests/app/main_window_without_poller.h"
+#include "tests/support/fake_adb.h"
+
+// Generous: other engineers' Wine tests share the machine.
+inline constexpr int kWaitMs = 60000;
+
+// Handles the window's messages until cond holds; false when it never did.
+inline bool waitUntil(const std::function<bool()>& cond, int timeoutMs = kWaitMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    processPendingEvents();
+    if (cond()) return true;
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Waits for a worker while serving the writes it sends to the window.
+inline bool waitForWorker(Worker worker) {
+  return waitUntil([&] { return worker.finished(); });
+}
+
+class TabWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createGlobals();
+    initLockModule();
+    ASSERT_TRUE(adbClient->setAdbPath(FakeAdb::programPath()));
+    ASSERT_TRUE(loadMainWindowWithoutPoller());
+    processPendingEvents();
+    DeviceRecord online;
+    online.online = 1;
+    online.serial = "SER";
+    devices->append(online);
+    DeviceRecord offline;
+    offline.serial = "GONE";
+    devices->append(offline);
+    currentDeviceIndex = 1;
+  }
+
+  void TearDown() override {
+    // The workers use the global objects: they must end before those go.
+    EXPECT_TRUE(stopAllWorkers(kWaitMs));
+    if (mainWindow.exists()) {
+      mainWindow.destroy();
+      while (mainWindow.exists()) processPendingEvents();
+    }
+    currentDeviceIndex = 0;
+    destroyGlobals();
+  }
+
+  // As the user does it: the control's tab is shown, then the button pressed.
+  static void click(MainControl button, int tab) {
+    mainWindow[MainControl::选择夹EX1].setCurrentTab(tab);
+    SendMessageW(mainWindow[button].handle(), BM_CLICK, 0, 0);
+  }
+
+  FakeAdb fake;
+};
