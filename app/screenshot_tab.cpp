@@ -34,6 +34,13 @@ ControlRef control(MainControl id) { return mainWindow[id]; }
 
 std::string pointText(int x, int y) { return text::fromInt(x) + "," + text::fromInt(y); }
 
+// A text write costs an edit box a fresh layout and paint; over the even
+// areas of a screen most readings stay as they are from one move to the next.
+void showReading(MainControl id, const std::string& reading) {
+  ControlRef box = control(id);
+  if (box.text() != reading) box.setText(reading);
+}
+
 // The device poller lists nothing while a file dialog is open.
 void setPollPaused(int paused) {
   writeLock(deviceLock);
@@ -150,14 +157,15 @@ void onPictureMouseMove(int x, int y, int) {
     }
     return;
   }
-  control(MainControl::编辑框_当前坐标).setText(pointText(x, y));
+  showReading(MainControl::编辑框_当前坐标, pointText(x, y));
   int colour = pictureImage ? pictureImage->getPixel(x, y) : 0;
   int red = 0, green = 0, blue = 0;
   splitColor(colour, red, green, blue);
-  control(MainControl::编辑框_RGB).setText(text::fromInt(red) + "," + text::fromInt(green) + "," + text::fromInt(blue));
-  control(MainControl::编辑框_当前颜色).setText(text::fromInt(colour));
-  control(MainControl::编辑框_颜色16).setText(toHexText(static_cast<std::int64_t>(colour), true));
-  control(MainControl::标签_颜色).setBackColor(static_cast<COLORREF>(colour));
+  showReading(MainControl::编辑框_RGB, text::fromInt(red) + "," + text::fromInt(green) + "," + text::fromInt(blue));
+  showReading(MainControl::编辑框_当前颜色, text::fromInt(colour));
+  showReading(MainControl::编辑框_颜色16, toHexText(static_cast<std::int64_t>(colour), true));
+  ControlRef swatch = control(MainControl::标签_颜色);
+  if (swatch.backColor() != static_cast<COLORREF>(colour)) swatch.setBackColor(static_cast<COLORREF>(colour));
   refreshMagnifier(x, y);
 }
 
