@@ -446,6 +446,20 @@ TEST_F(ScreenshotTab, ScreenshotsThroughAdbLandInTheTabAndFailuresChangeNothing)
   currentDeviceIndex = 0;
   click(MainControl::超级按钮EX1);
   EXPECT_EQ(fake.runCount(screencap), 4);
+
+  // The run command's demonstration device shows its screen. (Here rather
+  // than in a test of its own: both pull to the one fixed file.)
+  TempDir demo("demo-device");
+  writeFileBytes(demo.file("script.txt"), readFileBytes(fixturePath("../../tools/fake_adb/demo/script.txt")));
+  SetEnvironmentVariableA("FAKE_ADB_SCRIPT", demo.path().c_str());
+  DeviceRecord demoDevice;
+  demoDevice.online = 1;
+  demoDevice.serial = "KP0DEMO01";
+  devices->append(demoDevice);
+  currentDeviceIndex = 2;
+  click(MainControl::超级按钮EX1);
+  EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "270x600");
+  SetEnvironmentVariableA("FAKE_ADB_SCRIPT", fake.folder().c_str());
 }
 
 TEST_F(ScreenshotTab, OpenedBytesAreSavedExactlyWithPollingPausedWhileEachDialogIsOpen) {
