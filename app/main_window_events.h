@@ -2,6 +2,8 @@
 // defined in the file of its tab or concern; the design names them here only.
 #pragma once
 
+#include <windows.h>
+
 // Device list and the first tab (app/device_view.cpp, app/device_poller.cpp).
 void onDeviceSelected(int item);
 
@@ -31,6 +33,20 @@ void onThirdPartyAppsClicked();
 void onSystemAppsClicked();
 void onActivityNamesClicked();
 void onPackageDoubleClicked();
+
+// Screenshot tab (app/screenshot_tab.cpp).
+void onScreenshotClicked();
+void onOpenPictureClicked();
+void onSavePictureClicked();
+void onCopyInfoClicked();
+void onColorLabelFeedback(int, int);
+void onTabChanging(int newTab);
+void onTabChanged();
+void embedPictureInMdi(HWND child);
+void onPictureMouseMove(int x, int y, int keys);
+void onPictureMouseDown(int x, int y, int keys);
+void onPictureMouseUp(int x, int y, int keys);
+void onPictureDoubleClicked(int x, int y, int keys);
 
 // Shutdown (app/shutdown.cpp).
 void onMainWindowDestroying();

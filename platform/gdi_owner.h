@@ -7,11 +7,13 @@
 
 inline void releaseGdiObject(HGDIOBJ h) { DeleteObject(h); }
 inline void releaseIcon(HICON h) { DestroyIcon(h); }
+inline void deleteMemoryDc(HDC h) { DeleteDC(h); }  // a memory DC is deleted, never released
 
 using FontOwner = HandleOwner<HFONT, releaseGdiObject>;
 using BitmapOwner = HandleOwner<HBITMAP, releaseGdiObject>;
 using BrushOwner = HandleOwner<HBRUSH, releaseGdiObject>;
 using IconOwner = HandleOwner<HICON, releaseIcon>;
+using MemoryDcOwner = HandleOwner<HDC, deleteMemoryDc>;
 
 // A device context for painting into a window's client area.
 class PaintScope {

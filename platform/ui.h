@@ -64,6 +64,13 @@ class ControlRef {
   bool animated() const;
   void setHandPointer(bool hand) const;  // PictureBox: hand or the standard arrow
   bool handPointer() const;
+  // Picture box: the device context of the canvas that the box paints itself
+  // from (the picture on white, at the box's size). What is drawn into it
+  // stays through every repaint and reaches the screen at redraw(). The box
+  // owns it (never release or delete it); it stays the same while the box
+  // exists, whatever its picture or size. nullptr once the window is gone.
+  // Use it on the window's own thread only.
+  HDC canvas() const;
 
   // Tab control: tabs are 1-based.
   int currentTab() const;

@@ -85,6 +85,12 @@ bool ControlRef::handPointer() const {
   return out;
 }
 
+HDC ControlRef::canvas() const {
+  HDC out{nullptr};
+  invokeControl(window_, index_, [&](Control& c) { out = c.canvas(); });
+  return out;
+}
+
 int ControlRef::currentTab() const {
   int out{};
   invokeControl(window_, index_, [&](Control& c) { out = c.currentTab(); });
@@ -288,6 +294,9 @@ void ControlRef::embedInMdiChild(HWND child, const ControlRef& picture) const {
   HWND pictureWindow = picture.handle();
   invokeControl(window_, index_, [&](Control& c) {
     if (c.design.kind != ControlKind::MdiContainer) runtimeFault("控件不支持此操作: MDI");
-    if (child && pictureWindow) SetParent(pictureWindow, child);
+    if (child && pictureWindow) {
+      SetParent(pictureWindow, child);
+      SendMessageW(child, ui_detail::childPlaceChangedMessage(), 0, 0);
+    }
   });
 }

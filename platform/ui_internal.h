@@ -77,6 +77,7 @@ class Control {
   virtual PictureHandle itemPicture(int, int) const { unsupported(); }
   virtual int layoutElementCount() const { unsupported(); }
   virtual HWND mdiChild() const { unsupported(); }
+  virtual HDC canvas() const { unsupported(); }
   virtual HWND container() const { return hwnd; }  // where children of this control live
 
   WindowState& window;
@@ -148,6 +149,10 @@ void showCurrentTabChildren(WindowState& window);
 bool applyTrayIcon(WindowState& window, const Bytes& ico, std::string_view tip);
 void removeTrayIcon(WindowState& window);
 inline constexpr UINT kTrayMessage = WM_APP + 3;
+// Sent by a picture box to its parent after the box moved or changed size; a
+// registered message, so that no system class that parents a box reads it
+// as one of its own.
+UINT childPlaceChangedMessage();
 
 HICON iconFromIcoBytes(const Bytes& bytes, int wantedSize = 0);
 

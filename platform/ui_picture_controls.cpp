@@ -117,20 +117,32 @@ class PictureEx final : public Control {
   bool animated_ = true;
 };
 
+// The picture box paints itself from a canvas of its own size, which holds
+// the picture on white and whatever the program draws into it since: a
+// repaint (a tab switch, a window passing over it) shows the same pixels
+// again instead of wiping what was drawn. A new picture or a new size renders
+// the canvas afresh.
 class PictureBox final : public Control {
  public:
   using Control::Control;
 
   void create(HWND parent) override {
     registerControlClass(kPictureBoxClass, proc);
+    canvasDc_.reset(CreateCompatibleDC(nullptr));
     createChild(parent, kPictureBoxClass, 0);
+    if (hwnd) {
+      RECT r;
+      GetClientRect(hwnd, &r);
+      resizeCanvas(r.right, r.bottom);
+    }
     if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
   }
 
   void setPicture(const Bytes& bytes) override {
     bytes_ = bytes;
     bitmap_ = makeAlphaBitmap(decodePicture(bytes));
-    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+    renderCanvas();
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
   }
   Bytes picture() const override { return bytes_; }
   void setHandPointer(bool hand) override {
@@ -142,18 +154,61 @@ class PictureBox final : public Control {
     }
   }
   bool handPointer() const override { return hand_; }
+  HDC canvas() const override { return hwnd ? canvasDc_.get() : nullptr; }
 
  private:
   HCURSOR cursor() const {
     return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(hand_ ? IDC_HAND : IDC_ARROW));
   }
 
+  void resizeCanvas(int width, int height) {
+    if (!canvasDc_) return;
+    if (canvasBitmap_ && width == canvasWidth_ && height == canvasHeight_) return;
+    // The DC lets go of the old canvas before it is deleted.
+    if (stockBitmap_) SelectObject(canvasDc_.get(), stockBitmap_);
+    canvasBitmap_.reset();
+    canvasWidth_ = canvasHeight_ = 0;
+    if (width <= 0 || height <= 0) return;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    canvasBitmap_.reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!canvasBitmap_) return;  // too large for memory: the box paints white
+    HGDIOBJ old = SelectObject(canvasDc_.get(), canvasBitmap_.get());
+    if (!stockBitmap_) stockBitmap_ = old;
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+    renderCanvas();
+  }
+
+  void renderCanvas() {
+    if (!canvasBitmap_) return;
+    HDC dc = canvasDc_.get();
+    RECT r{0, 0, canvasWidth_, canvasHeight_};
+    BrushOwner brush(CreateSolidBrush(RGB(255, 255, 255)));
+    FillRect(dc, &r, brush.get());
+    // Drawing the picture changes the stretch mode; what the program later
+    // stretches into the canvas gets the DC's default again.
+    int mode = GetStretchBltMode(dc);
+    drawAlphaBitmap(dc, bitmap_.get(), 0, 0);
+    SetStretchBltMode(dc, mode);
+    GdiFlush();
+  }
+
   void paint(HDC dc) {
     RECT r;
     GetClientRect(hwnd, &r);
-    BrushOwner brush(CreateSolidBrush(RGB(255, 255, 255)));
-    FillRect(dc, &r, brush.get());
-    drawAlphaBitmap(dc, bitmap_.get(), 0, 0);
+    if (canvasBitmap_) {
+      BitBlt(dc, 0, 0, canvasWidth_, canvasHeight_, canvasDc_.get(), 0, 0, SRCCOPY);
+    } else {
+      BrushOwner brush(CreateSolidBrush(RGB(255, 255, 255)));
+      FillRect(dc, &r, brush.get());
+    }
   }
 
   void mouse(MouseHandler handler, WPARAM wParam, LPARAM lParam) {
@@ -172,6 +227,18 @@ class PictureBox final : public Control {
       }
       case WM_ERASEBKGND:
         return 1;
+      case WM_SIZE:
+        self->resizeCanvas(LOWORD(lParam), HIWORD(lParam));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        break;
+      case WM_WINDOWPOSCHANGED: {
+        // A scrolling parent follows the picture's place and size.
+        auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+        if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+          if (HWND parent = GetParent(hwnd)) SendMessageW(parent, childPlaceChangedMessage(), 0, 0);
+        return result;
+      }
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
           SetCursor(self->cursor());
@@ -199,9 +266,19 @@ class PictureBox final : public Control {
   Bytes bytes_;
   BitmapOwner bitmap_;
   bool hand_ = false;
+  // Declared before the DC, so that the DC goes first and the canvas after it.
+  BitmapOwner canvasBitmap_;
+  MemoryDcOwner canvasDc_;
+  HGDIOBJ stockBitmap_ = nullptr;  // the DC's own, not ours to delete
+  int canvasWidth_ = 0, canvasHeight_ = 0;
 };
 
 }  // namespace
+
+UINT childPlaceChangedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Kestrelpad.ChildPlaceChanged");
+  return message;
+}
 
 std::unique_ptr<Control> makePictureControl(WindowState& window, const ControlDesign& design) {
   if (design.kind == ControlKind::PictureBox) return std::make_unique<PictureBox>(window, design);

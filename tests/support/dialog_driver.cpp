@@ -1,0 +1,74 @@
+#include "tests/support/dialog_driver.h"
+
+#include <dlgs.h>
+
+namespace {
+
+BOOL CALLBACK findDialog(HWND w, LPARAM lp) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(w)) {
+    *reinterpret_cast<HWND*>(lp) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+DialogDriver::DialogDriver(std::string fileName, std::function<void()> whileOpen, int searchMs)
+    : fileName_(std::move(fileName)), whileOpen_(std::move(whileOpen)), searchMs_(searchMs) {
+  thread_ = std::thread([this] { run(); });
+}
+
+DialogDriver::~DialogDriver() { finish(); }
+
+DialogView DialogDriver::finish() {
+  if (thread_.joinable()) {
+    // The dialog has come and gone by now if it was going to: a driver that
+    // still looks would only wait out its search.
+    stop_ = true;
+    thread_.join();
+  }
+  return view_;
+}
+
+void DialogDriver::run() {
+  HWND dialog = nullptr;
+  for (int waited = 0; waited < searchMs_ && !dialog && !stop_; waited += 50) {
+    EnumWindows(findDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) Sleep(50);
+  }
+  if (!dialog) return;
+  found_ = true;
+  // The dialog fills its controls after it shows: wait until the name box is there.
+  HWND name = nullptr;
+  for (int waited = 0; waited < 10000 && !name; waited += 50) {
+    name = GetDlgItem(dialog, cmb13);
+    if (!name) name = GetDlgItem(dialog, edt1);
+    if (!name) Sleep(50);
+  }
+  Sleep(300);
+  char title[256] = {};
+  GetWindowTextA(dialog, title, sizeof title);
+  view_.title = title;
+  if (HWND types = GetDlgItem(dialog, cmb1)) {
+    int n = static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char item[256] = {};
+      SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+      view_.filterItems.push_back(item);
+    }
+    view_.filterSelected = static_cast<int>(SendMessageA(types, CB_GETCURSEL, 0, 0));
+  }
+  if (whileOpen_) whileOpen_();
+  if (fileName_.empty()) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    return;
+  }
+  SetWindowTextA(name, fileName_.c_str());
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
