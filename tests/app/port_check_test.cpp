@@ -170,7 +170,7 @@ TEST(PortCheck, ANetstatThatDoesNotEndInTimeIsEndedAndFindsNoHolder) {
 
   int pid = -7;
   std::string name = "untouched";
-  EXPECT_FALSE(findPortHolder(5037, pid, name, 500));
+  EXPECT_FALSE(findPortHolder(5037, pid, name, 3000));
   EXPECT_EQ(pid, 0);
   EXPECT_EQ(name, "untouched");
 
