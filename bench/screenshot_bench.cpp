@@ -16,20 +16,9 @@
 #include "platform/wide.h"
 #include "tests/support/fake_adb.h"
 
-namespace {
+#include "bench/timing.h"
 
-// Milliseconds on the performance counter (<chrono> does not build with the
-// GBK execution character set).
-double nowMs() {
-  static const double perMs = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / perMs;
-}
+namespace {
 
 double medianMs(int rounds, const std::function<void()>& body) {
   std::vector<double> times;

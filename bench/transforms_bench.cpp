@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "picture/bitmap_image.h"
 #include "picture/pixel_transform.h"
 
@@ -23,17 +24,6 @@ namespace {
 constexpr int width = 1080;
 constexpr int height = 2400;
 const std::string pngFormat = "{B96B3CAF-0728-11D3-9D7B-0000F81EF32E}";
-
-double nowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Screen-like content: smooth gradients, bands of pure white and black, noise.
 int contentColour(int x, int y) {

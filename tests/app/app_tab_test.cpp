@@ -159,7 +159,7 @@ TEST_F(AppTab, TheSecondOfTwoListingsStartedBackToBackIsTheOneShown) {
   fake.on(kThirdParty, Reply().outFile(fixturePath("pm_list_packages_third_party_three.txt")));
   click(MainControl::按钮EX1, 4);
   Worker first = packageListWorker();
-  ASSERT_TRUE(waitUntil([&] { return fake.ran(kAll); }));
+  ASSERT_TRUE(pumpUntil([&] { return fake.ran(kAll); }));
   pressAndWait(MainControl::按钮EX2);
   writeFileBytes(gate, "");  // the first listing's answer arrives late
   EXPECT_TRUE(waitForWorker(first));
@@ -173,7 +173,7 @@ TEST_F(AppTab, AClassFillOvertakenByANewListingWritesNoClass) {
   putRows({{"1", "com.example.notes", "", "p1"}});
   click(MainControl::按钮EX4, 4);
   Worker fill = packageListWorker();
-  ASSERT_TRUE(waitUntil([&] { return fake.ran(kMonkey); }));
+  ASSERT_TRUE(pumpUntil([&] { return fake.ran(kMonkey); }));
   // The new listing puts the same package into row 1 again.
   pressAndWait(MainControl::按钮EX2);
   writeFileBytes(gate, "");

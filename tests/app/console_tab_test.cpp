@@ -95,7 +95,7 @@ TEST_F(ConsoleTab, AHangingCommandLeavesTheWindowAnsweringAndEndsOnTheNextClick)
     answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &result) != 0;
     done = true;
   });
-  EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+  EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
   asker.join();
   EXPECT_TRUE(answered);
   EXPECT_EQ(output().text(), "before");

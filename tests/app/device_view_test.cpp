@@ -20,6 +20,7 @@
 #include "platform/workers.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -75,20 +76,6 @@ class DeviceViewTest : public ::testing::Test {
     pollPaused = 0;
   }
 
-  // Handles this thread's messages (the workers write through them) until
-  // done() holds; false when it did not within ms.
-  static bool pumpUntil(const std::function<bool()>& done, DWORD ms = kWaitMs) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > ms) return false;
-      processPendingEvents();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-  }
-  static void pumpFor(DWORD ms) {
-    pumpUntil([] { return false; }, ms);
-  }
   bool waitForDevicesRuns(int count) {
     return pumpUntil([&] { return fake->runCount("devices") >= count; });
   }

@@ -20,22 +20,12 @@
 #include "platform/workers.h"
 #include "tests/app/main_window_without_poller.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/files.h"
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-// Handles this thread's messages until cond holds or the time runs out.
-bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = kWaitMs) {
-  DWORD start = GetTickCount();
-  while (!cond()) {
-    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
-    processPendingEvents();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
 
 TEST(InstallText, AfterTheLastSeparatorBeforeAPosition) {
   struct Case {

@@ -17,24 +17,13 @@
 #include "platform/workers.h"
 #include "tests/app/main_window_without_poller.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/message_pump.h"
 
-// Generous: other engineers' Wine tests share the machine.
-inline constexpr int kWaitMs = 60000;
-
-// Handles the window's messages until cond holds; false when it never did.
-inline bool waitUntil(const std::function<bool()>& cond, int timeoutMs = kWaitMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    processPendingEvents();
-    if (cond()) return true;
-    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+inline constexpr int kWaitMs = kPumpWaitMs;
 
 // Waits for a worker while serving the writes it sends to the window.
 inline bool waitForWorker(Worker worker) {
-  return waitUntil([&] { return worker.finished(); });
+  return pumpUntil([&] { return worker.finished(); });
 }
 
 class TabWindowTest : public ::testing::Test {

@@ -17,19 +17,10 @@
 #include "tests/support/child_process.h"
 #include "tests/app/main_window_without_poller.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/files.h"
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& cond, int timeoutMs = 30000) {
-  DWORD start = GetTickCount();
-  while (!cond()) {
-    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
-    processPendingEvents();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
 
 // The main window with the fake as adb and one device, online or not.
 class ToolboxTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 
 #include "platform/runtime.h"
 #include "platform/wide.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -31,75 +32,6 @@ std::string currentDirectory() {
 struct KeepDirectory {
   std::string saved = currentDirectory();
   ~KeepDirectory() { SetCurrentDirectoryA(saved.c_str()); }
-};
-
-// What the driver saw in the dialog it closed.
-struct DialogView {
-  std::string title;
-  std::vector<std::string> filterItems;
-  int filterSelected = -1;
-};
-
-// Plays the user: finds this process's dialog window, reads its title and
-// file-type list, types the file name and presses OK.
-class DialogDriver {
- public:
-  explicit DialogDriver(std::string fileName) : fileName_(std::move(fileName)) {
-    thread_ = std::thread([this] { run(); });
-  }
-  ~DialogDriver() { thread_.join(); }
-  DialogView finish() {
-    thread_.join();
-    thread_ = std::thread([] {});
-    return view_;
-  }
-  bool found() const { return found_; }
-
- private:
-  static BOOL CALLBACK collect(HWND w, LPARAM lp) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(w)) {
-      *reinterpret_cast<HWND*>(lp) = w;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
-  void run() {
-    HWND dialog = nullptr;
-    for (int i = 0; i < 300 && !dialog; ++i) {
-      EnumWindows(collect, reinterpret_cast<LPARAM>(&dialog));
-      if (!dialog) Sleep(50);
-    }
-    if (!dialog) return;
-    found_ = true;
-    Sleep(300);  // let the dialog fill its controls
-    char title[256] = {};
-    GetWindowTextA(dialog, title, sizeof title);
-    view_.title = title;
-    if (HWND types = GetDlgItem(dialog, cmb1)) {
-      int n = static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0));
-      for (int i = 0; i < n; ++i) {
-        char item[256] = {};
-        SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-        view_.filterItems.push_back(item);
-      }
-      view_.filterSelected = static_cast<int>(SendMessageA(types, CB_GETCURSEL, 0, 0));
-    }
-    HWND name = GetDlgItem(dialog, cmb13);
-    if (!name) name = GetDlgItem(dialog, edt1);
-    SetWindowTextA(name, fileName_.c_str());
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  }
-
-  std::string fileName_;
-  std::thread thread_;
-  std::atomic<bool> found_{false};
-  DialogView view_;
 };
 
 TEST(FileDialogs, FilterTextBecomesZeroSeparatedFields) {
