@@ -6,6 +6,7 @@
 #include "app/worker_writes.h"
 #include "bridge/adb_client.h"
 #include "bridge/common_routines.h"
+#include "platform/gdiplus_picture.h"
 
 Worker batteryThread;
 
@@ -145,6 +146,10 @@ void screenPreview(int index) {
     if (!device || !device->online) return;
     Bytes png = adbClient->captureScreenPng(*device);
     // A failed capture keeps the last picture; the next one starts at once.
-    if (!png.empty()) writeUnlessStopped([&] { control(MainControl::图片框EX1).setPicture(png); });
+    if (png.empty()) continue;
+    // Decoded here, so that the window's thread only shows it while this
+    // worker already captures the next one.
+    auto decoded = std::make_unique<GdiplusPicture>(png);
+    writeUnlessStopped([&] { control(MainControl::图片框EX1).setPicture(png, std::move(decoded)); });
   }
 }

@@ -17,6 +17,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/pictures.h"
+#include "bench/timing.h"
 #include "bridge/adb_client.h"
 #include "picture/bitmap_image.h"
 #include "platform/gdiplus_picture.h"
@@ -131,6 +132,36 @@ int main() {
   pumpUntil([&] { return GetTickCount() - start >= kSeconds * 1000u; });
   double live = (fake.runCount(Match::exact(kShot)) - before) / static_cast<double>(kSeconds);
   std::printf("  bare capture and decode %6.2f frames/s\n", bare);
+  {
+    HWND box = mainWindow[MainControl::图片框EX1].handle();
+    mainWindow[MainControl::图片框EX1].setPicture(adbClient->captureScreenPng(*devices->at(1)));
+    processPendingEvents();
+    double t0 = nowMs();
+    for (int i = 0; i < 5; ++i) RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::printf("  paint of the picture control %6.1f ms\n", (nowMs() - t0) / 5);
+  }
+  {
+    // Where a frame's time goes.
+    Bytes png = adbClient->captureScreenPng(*devices->at(1));
+    double t0 = nowMs();
+    for (int i = 0; i < 5; ++i) adbClient->captureScreenPng(*devices->at(1));
+    double t1 = nowMs();
+    for (int i = 0; i < 5; ++i) GdiplusPicture decoded(png);
+    double t2 = nowMs();
+    GdiplusPicture decoded(png);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 255, 440);
+    HGDIOBJ old = SelectObject(memory, canvas);
+    for (int i = 0; i < 5; ++i) decoded.draw(memory, 0, 0, 255, 440);
+    double t3 = nowMs();
+    SelectObject(memory, old);
+    DeleteObject(canvas);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    std::printf("  one frame: capture %6.1f ms, decode %6.1f ms, drawing at 255 x 440 %6.1f ms\n", (t1 - t0) / 5,
+                (t2 - t1) / 5, (t3 - t2) / 5);
+  }
   std::printf("  preview (capture, set, decode, paint) %6.2f frames/s   floor/preview %5.2f (goal 1.20 or less)\n",
               live, live > 0 ? bare / live : 0.0);
 

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@
 #include "platform/image_group.h"
 #include "platform/ui_design.h"
 #include "platform/ui_font.h"
+
+class GdiplusPicture;
 
 struct ControlPlace {
   int x = 0, y = 0, width = 0, height = 0;  // within the parent's client area
@@ -59,6 +62,10 @@ class ControlRef {
 
   // Pictures (PictureEx, PictureBox). The picture box gives its bytes back as set.
   void setPicture(const Bytes& bytes) const;
+  // PictureEx: the picture of these bytes, decoded beforehand on the caller's
+  // thread (GdiplusPicture), so that the window's thread only shows it. An
+  // empty or undecodable picture shows nothing.
+  void setPicture(const Bytes& bytes, std::unique_ptr<GdiplusPicture> decoded) const;
   Bytes picture() const;
   void setAnimated(bool animated) const;  // PictureEx: play an animated GIF
   bool animated() const;

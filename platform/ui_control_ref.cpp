@@ -1,5 +1,6 @@
 // ControlRef: each operation runs on the control's window thread.
 #include "platform/runtime_fault.h"
+#include "platform/gdiplus_picture.h"
 #include "platform/ui_internal.h"
 
 using ui_detail::Control;
@@ -57,6 +58,10 @@ void ControlRef::setPosition(int position) const {
 
 void ControlRef::setPicture(const Bytes& bytes) const {
   invokeControl(window_, index_, [&](Control& c) { c.setPicture(bytes); });
+}
+
+void ControlRef::setPicture(const Bytes& bytes, std::unique_ptr<GdiplusPicture> decoded) const {
+  invokeControl(window_, index_, [&](Control& c) { c.setDecodedPicture(bytes, decoded); });
 }
 
 Bytes ControlRef::picture() const {

@@ -47,6 +47,7 @@ class Control {
   virtual int position() const { unsupported(); }
   virtual void setPosition(int) { unsupported(); }
   virtual void setPicture(const Bytes&) { unsupported(); }
+  virtual void setDecodedPicture(const Bytes&, std::unique_ptr<GdiplusPicture>&) { unsupported(); }
   virtual Bytes picture() const { unsupported(); }
   virtual void setAnimated(bool) { unsupported(); }
   virtual bool animated() const { unsupported(); }

@@ -37,8 +37,12 @@ class PictureEx final : public Control {
   }
 
   void setPicture(const Bytes& bytes) override {
+    auto decoded = bytes.empty() ? nullptr : std::make_unique<GdiplusPicture>(bytes);
+    setDecodedPicture(bytes, decoded);
+  }
+  void setDecodedPicture(const Bytes& bytes, std::unique_ptr<GdiplusPicture>& decoded) override {
     if (hwnd) KillTimer(hwnd, kFrameTimer);
-    picture_ = bytes.empty() ? nullptr : std::make_unique<GdiplusPicture>(bytes);
+    picture_ = std::move(decoded);
     if (picture_ && picture_->empty()) picture_.reset();
     bytes_ = bytes;
     frame_ = 0;
