@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,33 +50,42 @@ bool createOutputPipe(OwnedHandle& readEnd, OwnedHandle& writeEnd) {
 }
 
 // The child's output as it comes. The output ends when every holder of the
-// write end has closed it, or once the child has ended and what is left in
+// write end has closed it, or once the child has ended and what it left in
 // the pipe has been read: what a process it left behind writes later is not
 // its output, and waiting for that process could take for ever.
 class ChildOutput {
  public:
-  ChildOutput(HANDLE pipe, HANDLE process) : pipe_(pipe), process_(process), done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  // `readDone` is a manual-reset event of the caller's.
+  ChildOutput(HANDLE pipe, HANDLE process, HANDLE readDone) : pipe_(pipe), process_(process), readDone_(readDone) {}
 
   // False at the end of the output (or on a read error, which ends it too).
   bool read(char* buffer, DWORD size, DWORD* got) {
     *got = 0;
-    if (!done_) return false;
     for (;;) {
       if (childEnded_) {
-        DWORD waiting = 0;
-        if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return false;
+        // Measured once: everything the child wrote is in the pipe by now.
+        if (!leftByChild_) {
+          DWORD waiting = 0;
+          if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr)) return false;
+          leftByChild_ = waiting;
+        }
+        if (*leftByChild_ == 0) return false;
+        size = std::min(size, *leftByChild_);
       }
       OVERLAPPED request{};
-      request.hEvent = done_.get();
+      request.hEvent = readDone_;
       if (!ReadFile(pipe_, buffer, size, nullptr, &request) && GetLastError() != ERROR_IO_PENDING) return false;
       if (!childEnded_) {
-        HANDLE waits[2] = {done_.get(), process_};
+        HANDLE waits[2] = {readDone_, process_};
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
           childEnded_ = true;
           CancelIo(pipe_);  // a read that completed meanwhile keeps its bytes
         }
       }
-      if (GetOverlappedResult(pipe_, &request, got, TRUE)) return true;
+      if (GetOverlappedResult(pipe_, &request, got, TRUE)) {
+        if (leftByChild_) *leftByChild_ -= std::min(*got, *leftByChild_);
+        return true;
+      }
       if (GetLastError() != ERROR_OPERATION_ABORTED || !childEnded_) return false;
     }
   }
@@ -82,8 +93,9 @@ class ChildOutput {
  private:
   HANDLE pipe_;
   HANDLE process_;
-  OwnedHandle done_;
+  HANDLE readDone_;
   bool childEnded_ = false;
+  std::optional<DWORD> leftByChild_;
 };
 
 }  // namespace
@@ -95,6 +107,8 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   // The read end is not inheritable; the child inherits only the write end.
   OwnedHandle reader, writer;
   if (!createOutputPipe(reader, writer)) return false;
+  OwnedHandle readDone(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!readDone) return false;
 
   std::string dir = currentDirectory();
   STARTUPINFOA startup{};
@@ -107,7 +121,7 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   // A worker asked to stop ends this child, which ends the output.
   WorkerChild stoppable(pi.hProcess);
 
-  ChildOutput pipe(reader.get(), pi.hProcess);
+  ChildOutput pipe(reader.get(), pi.hProcess, readDone.get());
   std::string output;
   bool complete = true;
   try {
