@@ -1,7 +1,7 @@
 // Runs a command line as a hidden child whose standard output and standard
 // error are read, joined, from one pipe until it closes, or until the child
-// has ended and the pipe holds nothing more (a process the child started and
-// left running may keep the pipe open for ever).
+// has ended and what it left in the pipe has been read (a process the child
+// started and left running may keep the pipe open, and write to it, for ever).
 #pragma once
 
 #include <windows.h>
