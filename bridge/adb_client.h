@@ -22,8 +22,15 @@ class AdbClient {
  public:
   AdbClient() = default;
   virtual ~AdbClient() = default;
-  AdbClient(const AdbClient&) = default;  // handles are copied as numbers
-  AdbClient& operator=(const AdbClient&) = default;
+  // A copy drives the same adb program but has no touch capture of its own:
+  // the capture's pipe and child handles keep exactly one owner, which alone
+  // may close them.
+  AdbClient(const AdbClient& other) : adbPath(other.adbPath), adbProgram(other.adbProgram) {}
+  AdbClient& operator=(const AdbClient& other) {
+    adbPath = other.adbPath;
+    adbProgram = other.adbProgram;
+    return *this;
+  }
 
   // adb program + [" -s " + serial] + " " + arguments, nothing quoted.
   virtual bool runAdb(std::optional<std::string_view> serial, std::string_view arguments,

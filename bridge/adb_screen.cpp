@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr std::string_view kPngSignature = "\x89PNG";
-constexpr std::string_view kSingleTranslationPrefix = "\x89PNG\r\r\n";
-constexpr std::string_view kDoubleTranslationPrefix = "\x89PNG\r\r\r\n";
-
 // adb reports a finished pull as "[100%]" on a console; through a pipe,
 // current releases print only the summary ("<path>: 1 file pulled, 0 skipped. ...").
 bool pullCompleted(std::string_view output) {
@@ -22,20 +18,6 @@ bool pullCompleted(std::string_view output) {
 }
 
 }  // namespace
-
-Bytes repairScreenshot(Bytes output) {
-  ByteBuffer buffer(std::move(output));
-  Bytes head = buffer.copyRange(1, kDoubleTranslationPrefix.size());
-  std::string_view start = asText(head);
-  if (!start.starts_with(kPngSignature)) return {};
-  // A translation shows right after the signature. The same bytes further on
-  // are picture data of an untranslated PNG, which must stay as they are.
-  if (start.starts_with(kSingleTranslationPrefix))
-    buffer.replaceAll("\r\n", "\n");
-  else if (start.starts_with(kDoubleTranslationPrefix))
-    buffer.replaceAll("\r\r\n", "\n");
-  return buffer.take();
-}
 
 Bytes AdbClient::captureScreenPng(const DeviceRecord& device) {
   if (!device.online) return {};

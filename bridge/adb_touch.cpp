@@ -48,7 +48,9 @@ bool AdbClient::readTouchPoint(TouchPoint& point) {
   std::string chunk = text::upToZero(asText(geteventBuffer));
   if (!geteventLastResult) return false;
   if (!text::contains(chunk, "0035 0000")) return false;
-  Regex pair(R"(0003 0035 (\S+)\s+.*?0003 0036 (\S+))");
+  // A value is whole only when white space follows it: the chunk may end in
+  // the middle of the Y value, whose rest comes with the next read.
+  Regex pair(R"(0003 0035 (\S+)\s+.*?0003 0036 (\S+)\s)");
   if (!pair.valid()) return false;
   std::vector<RegexMatch> matches = pair.findAll(chunk);
   if (matches.empty()) return false;

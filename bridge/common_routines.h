@@ -17,6 +17,8 @@ std::string textBetween(std::string_view text, std::string_view left, std::strin
 // Decodes %XX escapes (always three bytes, see the .cpp); with toGbk the
 // decoded bytes are taken as UTF-8 and converted to code page 936.
 std::string percentDecode(std::string_view text, bool toGbk = false);
+// The decoding alone, which needs no code-page tables.
+std::string percentDecodeBytes(std::string_view text);
 
 std::string utf8ToGbk(std::string_view text);
 

@@ -1,9 +1,12 @@
 // Runs a command line as a hidden child whose standard output and standard
-// error are read, joined, from one pipe until it closes.
+// error are read, joined, from one pipe until it closes, or until the child
+// has ended and what it left in the pipe has been read (a process the child
+// started and left running may keep the pipe open, and write to it, for ever).
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +18,9 @@
 // stdoutText (up to the first zero byte) and stdoutBytes are filled; on any
 // other exit code, errorText. exitCode is filled whenever the child ran. An
 // out-place that is not filled keeps the caller's value; null ones are skipped.
+// An output too large to hold (above the limit below, or beyond the memory
+// left) ends the child and gives false with no out-place filled, as does an
+// exit code that cannot be read.
 //
 // `program`, when given, is the program to start (the application name of the
 // process start), wide because its folder may hold characters that code page
@@ -28,6 +34,10 @@ using ReadObserver = std::function<void(std::string_view bytes)>;
 bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, Bytes* stdoutBytes,
                         std::string* errorText, std::uint32_t* exitCode,
                         const std::wstring* program = nullptr, const ReadObserver* eachRead = nullptr);
+
+// The most output one run gathers (256 MiB unless changed; tests lower it).
+// Returns the limit it replaces.
+std::size_t setCapturedOutputLimit(std::size_t bytes);
 
 // Starts commandLine hidden, with standard output and standard error on
 // `outputEnd`, which is the only handle the child inherits: a child started by

@@ -4,9 +4,25 @@
 
 MemoryStream::~MemoryStream() { destroyMemoryStream(); }
 
+namespace {
+
+// The stream owns its block and frees it with its last reference: whoever
+// still reads the stream (a picture decoded from it, a clone of that picture)
+// keeps the bytes alive after this object has let go.
+IStream* streamOwningBlock(HGLOBAL block) {
+  IStream* s = nullptr;
+  if (CreateStreamOnHGlobal(block, TRUE, &s) != S_OK || !s) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
 IStream* MemoryStream::createStream(const Bytes& bytes) {
   releaseMemory();
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   if (!block) return nullptr;
   if (!bytes.empty()) {
     void* p = GlobalLock(block);
@@ -17,29 +33,19 @@ IStream* MemoryStream::createStream(const Bytes& bytes) {
     std::memcpy(p, bytes.data(), bytes.size());
     GlobalUnlock(block);
   }
-  IStream* s = nullptr;
-  if (CreateStreamOnHGlobal(block, FALSE, &s) != S_OK || !s) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  memoryHandle = block;
-  stream = s;
-  streamFreesMemory = false;
-  return stream;
+  return adopt(block);
 }
 
 IStream* MemoryStream::createStream() {
   releaseMemory();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 0);
   if (!block) return nullptr;
-  IStream* s = nullptr;
-  if (CreateStreamOnHGlobal(block, TRUE, &s) != S_OK || !s) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  memoryHandle = block;
-  stream = s;
-  streamFreesMemory = true;
+  return adopt(block);
+}
+
+IStream* MemoryStream::adopt(HGLOBAL block) {
+  stream = streamOwningBlock(block);
+  if (stream) memoryHandle = block;
   return stream;
 }
 
@@ -48,9 +54,7 @@ void MemoryStream::releaseMemory() {
     stream->Release();
     stream = nullptr;
   }
-  if (memoryHandle && !streamFreesMemory) GlobalFree(memoryHandle);
   memoryHandle = nullptr;
-  streamFreesMemory = false;
 }
 
 IStream* MemoryStream::getStream() { return stream; }

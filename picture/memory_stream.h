@@ -1,6 +1,8 @@
 // A global memory block with an ole32 stream over it: pictures are decoded
-// from bytes and encoded to bytes through it. The block and the stream belong
-// to the object and are released with it.
+// from bytes and encoded to bytes through it. The object holds one reference
+// to the stream and lets it go when released; the block belongs to the stream
+// and is freed with the stream's last reference, so a picture still reading
+// the stream never reads freed memory.
 #pragma once
 
 #include <windows.h>
@@ -31,9 +33,9 @@ class MemoryStream {
  private:
   // The block as the stream now has it (growing may move a block).
   HGLOBAL currentBlock();
+  // A stream over `block`, which it takes; null (and the block freed) on failure.
+  IStream* adopt(HGLOBAL block);
 
   HGLOBAL memoryHandle = nullptr;
   IStream* stream = nullptr;
-  // Set when the stream frees the block itself on release.
-  bool streamFreesMemory = false;
 };

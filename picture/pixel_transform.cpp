@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 namespace {
 
 std::atomic<PixelAccess> currentAccess{PixelAccess::LockedCopy};
+// A copy of a screenshot is a few megabytes; a copy beyond a gigabyte would
+// not be had in a 32-bit process anyway.
+std::atomic<std::uint64_t> bufferLimit{256u * 1024 * 1024};
 
 std::uint32_t colourFromArgbBits(std::uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
@@ -43,13 +47,31 @@ class LockedBits {
 void setPixelAccess(PixelAccess access) { currentAccess = access; }
 PixelAccess pixelAccess() { return currentAccess; }
 
+std::uint64_t setPixelBufferLimit(std::uint64_t pixels) { return bufferLimit.exchange(pixels); }
+
+std::size_t pixelBufferSize(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (count > bufferLimit.load() || count > std::vector<std::uint32_t>().max_size()) return 0;
+  return static_cast<std::size_t>(count);
+}
+
 PixelsInMemory::PixelsInMemory(BitmapImage& picture, Use use)
     : picture_(picture), width_(picture.getWidth()), height_(picture.getHeight()) {
   if (width_ <= 0 || height_ <= 0) {
     width_ = height_ = 0;
     return;
   }
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  std::size_t size = pixelBufferSize(width_, height_);
+  try {
+    if (size != 0) pixels_.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    pixels_ = {};
+  }
+  if (pixels_.empty()) {
+    byCall_ = true;
+    return;
+  }
   if (use == ForWriting) return;  // a result starts blank
   LockedBits bits(picture, width_, height_, Gdiplus::ImageLockModeRead);
   for (int y = 0; y < height_; ++y) {
@@ -64,7 +86,7 @@ PixelsInMemory::PixelsInMemory(BitmapImage& picture, Use use)
 }
 
 void PixelsInMemory::commit() {
-  if (pixels_.empty()) return;
+  if (byCall_ || pixels_.empty()) return;
   LockedBits bits(picture_, width_, height_, Gdiplus::ImageLockModeWrite);
   for (int y = 0; y < height_; ++y) {
     const std::uint32_t* source = &pixels_[index(0, y)];

@@ -13,6 +13,7 @@
 // slow on large pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -25,6 +26,14 @@ enum class PixelAccess { PerCall, LockedCopy };
 // Process-wide; a test switches it to compare the two.
 void setPixelAccess(PixelAccess access);
 PixelAccess pixelAccess();
+
+// The number of entries of a copy of width x height pixels, counted in 64
+// bits; 0 when the picture is empty or the copy cannot be sized in this
+// process (the count overflows its address space or exceeds the limit below).
+std::size_t pixelBufferSize(int width, int height);
+// The most pixels a locked copy holds; a larger picture goes one call per
+// pixel. Returns the limit it replaces (tests lower it).
+std::uint64_t setPixelBufferLimit(std::uint64_t pixels);
 
 struct PictureSize {
   int width = 0;
@@ -74,7 +83,9 @@ class PixelsByCall {
 };
 
 // One copy of the whole picture as packed colours (row by row), read once
-// and, for a result, written back once by commit().
+// and, for a result, written back once by commit(). A picture whose copy
+// cannot be sized or had (a damaged header may claim any size) is read and
+// written one call per pixel instead.
 class PixelsInMemory {
  public:
   enum Use { ForReading, ForWriting };
@@ -82,11 +93,13 @@ class PixelsInMemory {
   int width() const { return width_; }
   int height() const { return height_; }
   int at(int x, int y) const {
+    if (byCall_) return picture_.getPixel(x, y);
     if (!inside(x, y)) return 0;
     return static_cast<int>(pixels_[index(x, y)] & 0xFFFFFFu);
   }
   void put(int x, int y, int colour) {
-    if (inside(x, y)) pixels_[index(x, y)] = 0xFF000000u | (static_cast<std::uint32_t>(colour) & 0xFFFFFFu);
+    if (byCall_) picture_.setPixel(x, y, colour);
+    else if (inside(x, y)) pixels_[index(x, y)] = 0xFF000000u | (static_cast<std::uint32_t>(colour) & 0xFFFFFFu);
   }
   // Stores the written pixels in the picture (a result only).
   void commit();
@@ -103,6 +116,7 @@ class PixelsInMemory {
   BitmapImage& picture_;
   int width_;
   int height_;
+  bool byCall_ = false;
   // Packed colours with the alpha byte on top: 0 where nothing was written.
   std::vector<std::uint32_t> pixels_;
 };

@@ -58,9 +58,11 @@ bool setClipboardText(std::string_view text) {
   EmptyClipboard();
   bool ok = false;
   if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t))) {
-    std::memcpy(GlobalLock(block), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(block);
-    ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    if (void* target = GlobalLock(block)) {
+      std::memcpy(target, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+      GlobalUnlock(block);
+      ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
     if (!ok) GlobalFree(block);  // the clipboard owns it only when the call succeeded
   }
   CloseClipboard();

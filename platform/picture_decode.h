@@ -10,17 +10,7 @@
 
 #include "platform/bytes.h"
 #include "platform/gdi_owner.h"
-
-// Top-down rows of 0xAARRGGBB values, alpha not premultiplied.
-struct Pixels {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> argb;
-  bool empty() const { return width <= 0 || height <= 0; }
-};
-
-// PNG, JPEG or BMP at natural size; empty when the bytes are none of them or broken.
-Pixels decodePicture(const Bytes& bytes);
+#include "platform/picture_codecs.h"
 
 // Whatever GDI+ decodes (PNG, ICO, GIF, JPEG, BMP), first frame, scaled to
 // width x height; empty when it does not decode.

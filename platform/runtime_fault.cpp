@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "platform/wide.h"
@@ -36,9 +38,28 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) {
   std::snprintf(text, sizeof text, "%s (0x%08lX)", what, static_cast<unsigned long>(code));
   runtimeFault(text);
 }
+// An exception nobody catches (out of memory while reading a huge file, say)
+// reaches here instead of abort(), which would end the program without a word
+// and with exit code 3.
+[[noreturn]] void reportUncaughtException() {
+  std::string what = "未处理的异常";
+  try {
+    if (std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    what = "内存不足";
+  } catch (const std::exception& e) {
+    what += ": ";
+    what += e.what();
+  } catch (...) {
+  }
+  runtimeFault(what);
+}
 }  // namespace
 
-void installCrashReport() { SetUnhandledExceptionFilter(reportCrash); }
+void installCrashReport() {
+  SetUnhandledExceptionFilter(reportCrash);
+  std::set_terminate(reportUncaughtException);
+}
 
 int divideTruncated(int dividend, int divisor) {
   if (divisor == 0) runtimeFault("除数为零");

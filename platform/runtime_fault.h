@@ -8,7 +8,8 @@
 [[noreturn]] void runtimeFault(std::string_view what);
 
 // From now on a crash (an access violation, an integer division by zero, ...)
-// is reported the same way instead of ending the program silently.
+// and a C++ exception that nobody catches are reported the same way instead
+// of ending the program silently.
 void installCrashReport();
 
 // Whole-number division truncated toward zero; dividing by zero is a run-time fault.

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,7 +102,8 @@ struct WindowState {
   const WindowDesign* design = nullptr;
   HWND hwnd = nullptr;
   DWORD thread = 0;
-  bool destroying = false;
+  // Set on the window's thread, read by any thread (under the registry lock or not).
+  std::atomic<bool> destroying{false};
   std::vector<std::unique_ptr<Control>> controls;
   UiFontPtr font;
   BrushOwner background;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 namespace {
 
@@ -60,3 +61,46 @@ TEST(LocalProcesses, AnIdWithoutProcessCannotBeEnded) {
 }
 
 }  // namespace
+
+// A snapshot source whose first `failures` attempts fail as the system's does
+// while a process loads its modules.
+int failuresLeft = 0;
+int attemptsMade = 0;
+HANDLE flakySnapshot() {
+  ++attemptsMade;
+  if (failuresLeft > 0) {
+    --failuresLeft;
+    SetLastError(ERROR_BAD_LENGTH);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+}
+
+TEST(LocalProcesses, ASnapshotThatFailsForAMomentIsTakenAgain) {
+  struct Case {
+    int failures;
+    bool lists;
+  } cases[] = {{0, true}, {1, true}, {3, true}, {1000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failures);
+    ProcessSnapshotSource before = setProcessSnapshotSource(flakySnapshot);
+    failuresLeft = c.failures;
+    attemptsMade = 0;
+    Array1<std::string> names;
+    Array1<int> ids;
+    names.append("caller's");
+    int count = listLocalProcesses(&names, &ids);
+    setProcessSnapshotSource(before);
+    if (c.lists) {
+      EXPECT_GT(count, 1);
+      EXPECT_NE(indexOf(ids, static_cast<int>(GetCurrentProcessId())), 0);
+      EXPECT_EQ(names.size(), count);
+    } else {
+      EXPECT_EQ(count, 0);
+      ASSERT_EQ(names.size(), 1);
+      EXPECT_EQ(names[1], "caller's");
+      EXPECT_EQ(ids.size(), 0);
+      EXPECT_LT(attemptsMade, 20);  // it gives up
+    }
+  }
+}

@@ -84,6 +84,13 @@ TEST(TouchCapture, ReadsTheFirstPositionPairOfEachChunk) {
         {1000, line("0003 0036 00000320") + line("0000 0000 00000000")},
         {1000, line("0003 0035 00000010") + line("0003 0036 00000020")}},
        {std::nullopt, std::nullopt, TouchPoint{16, 32}}},
+      {"Y value cut by the end of a read",
+       {{0, line("0003 0035 000001a4") + "/dev/input/event2: 0003 0036 0000"},
+        {1000, "0320\r\n" + line("0000 0000 00000000")}},
+       {std::nullopt, std::nullopt}},
+      {"Y value last in the read without its line end",
+       {{0, line("0003 0035 000001a4") + "/dev/input/event2: 0003 0036 00000320"}},
+       {std::nullopt}},
       {"two touches",
        {{0, line("0003 0035 00000064") + line("0003 0030 00000005") + line("0003 0036 000000c8") +
                 line("0003 0035 00000190") + line("0003 0036 000001f4")}},
@@ -131,6 +138,41 @@ TEST(TouchCapture, StartsForAnOfflineRecordAndReleasesAnEarlierCapture) {
     }
   }
   EXPECT_TRUE(fake.waitForRun(kGetevent, 10000, 4));
+}
+
+TEST(TouchCapture, ACopyNeverSharesTheCapturesHandles) {
+  FakeAdb fake;
+  fake.on(kGetevent, Reply().hang());
+  AdbClient adb;
+  ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
+  EXPECT_NE(adb.startGetevent(touchDevice()), 0);
+  ASSERT_TRUE(fake.waitForRun(kGetevent, 10000));
+  const std::vector<HANDLE> held = AdbClientInternals::captureHandles(adb);
+
+  auto stillOpen = [&held] {
+    for (HANDLE h : held) {
+      DWORD flags = 0;
+      if (!GetHandleInformation(h, &flags)) return false;
+    }
+    return true;
+  };
+  {
+    AdbClient copy(adb);
+    EXPECT_EQ(copy.adbPathText(), adb.adbPathText());
+    for (HANDLE h : AdbClientInternals::captureHandles(copy)) EXPECT_EQ(h, nullptr);
+    // The copy starting its own capture releases only what it owns.
+    fake.on(Match::exact("-s OTHER shell getevent"), Reply().hang());
+    DeviceRecord other = touchDevice();
+    other.serial = "OTHER";
+    EXPECT_NE(copy.startGetevent(other), 0);
+    EXPECT_TRUE(stillOpen());
+    AdbClient assigned;
+    assigned = adb;
+    for (HANDLE h : AdbClientInternals::captureHandles(assigned)) EXPECT_EQ(h, nullptr);
+    EXPECT_NE(assigned.startGetevent(other), 0);
+    EXPECT_TRUE(stillOpen());
+  }
+  EXPECT_EQ(AdbClientInternals::captureHandles(adb), held);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "picture/code_page_converter.h"
 
 namespace {
@@ -25,6 +27,35 @@ TEST(MemoryStream, StreamOverACopyOfTheBytes) {
   EXPECT_EQ(memory.getStream(), nullptr);
   EXPECT_EQ(memory.getSize(), 0);
   EXPECT_TRUE(memory.getBytes().empty());
+}
+
+TEST(MemoryStream, AStreamStillHeldKeepsItsBytesAfterTheObjectLetsGo) {
+  Bytes bytes;
+  for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7 + 3));
+  IStream* held = nullptr;
+  {
+    MemoryStream memory;
+    held = memory.createStream(bytes);
+    ASSERT_NE(held, nullptr);
+    held->AddRef();  // as a picture decoded from the stream does
+  }
+  // Whatever the heap does with freed blocks, it does now.
+  for (int i = 0; i < 64; ++i) {
+    HGLOBAL other = GlobalAlloc(GMEM_FIXED, bytes.size());
+    std::memset(other, 0xEE, bytes.size());
+    GlobalFree(other);
+  }
+  HGLOBAL block = nullptr;
+  ASSERT_EQ(GetHGlobalFromStream(held, &block), S_OK);
+  EXPECT_GE(GlobalSize(block), bytes.size());
+  LARGE_INTEGER start{};
+  ASSERT_EQ(held->Seek(start, STREAM_SEEK_SET, nullptr), S_OK);
+  Bytes read(bytes.size() + 16, 0);
+  ULONG n = 0;
+  ASSERT_EQ(held->Read(read.data(), static_cast<ULONG>(read.size()), &n), S_OK);
+  read.resize(n);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(held->Release(), 0u);
 }
 
 TEST(MemoryStream, GrowingStreamHoldsWhatWasWritten) {

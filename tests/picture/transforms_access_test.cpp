@@ -109,3 +109,55 @@ TEST(TransformAccess, AverageIsTheSameEitherWay) {
   EXPECT_EQ(g1, g2);
   EXPECT_EQ(b1, b2);
 }
+
+TEST(TransformAccess, ACopyThatCannotBeSizedIsNeverMade) {
+  struct Case {
+    int width, height;
+    std::size_t entries;
+  } cases[] = {
+      {1080, 2400, 2592000u},
+      {65536, 65536, 0},  // wraps to 0 when counted in 32 bits
+      {65536, 65537, 0},  // wraps to 65536
+      {46341, 46341, 0},  // fits 32 bits, not a 32-bit process
+      {0, 10, 0},
+      {-5, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(pixelBufferSize(c.width, c.height), c.entries);
+  }
+}
+
+TEST(TransformAccess, APictureTooLargeForACopyGoesOneCallPerPixel) {
+  AccessRestorer restore;
+  struct LimitRestorer {
+    std::uint64_t before = setPixelBufferLimit(10);
+    ~LimitRestorer() { setPixelBufferLimit(before); }
+  } limit;
+  const std::pair<std::string, std::function<Bytes(BitmapImage&)>> transforms[] = {
+      {"medianFilter", [](BitmapImage& p) { return p.medianFilter(); }},
+      {"invertColors", [](BitmapImage& p) { return p.invertColors(); }},
+      {"mirrorHorizontal", [](BitmapImage& p) { return p.mirrorHorizontal(); }},
+  };
+  for (const auto& [name, run] : transforms) {
+    SCOPED_TRACE(name);
+    BitmapImage byCall, tooLarge;
+    loadGrid(byCall, mixedPicture());
+    loadGrid(tooLarge, mixedPicture());
+    setPixelAccess(PixelAccess::PerCall);
+    Bytes callBytes = run(byCall);
+    setPixelAccess(PixelAccess::LockedCopy);
+    Bytes fallbackBytes = run(tooLarge);
+    EXPECT_FALSE(fallbackBytes.empty());
+    EXPECT_EQ(callBytes, fallbackBytes);
+    EXPECT_EQ(readGrid(byCall), readGrid(tooLarge));
+  }
+  int r1, g1, b1, r2, g2, b2;
+  BitmapImage picture;
+  loadGrid(picture, mixedPicture());
+  setPixelAccess(PixelAccess::PerCall);
+  int byCall = picture.averageColor(r1, g1, b1);
+  setPixelAccess(PixelAccess::LockedCopy);
+  EXPECT_EQ(picture.averageColor(r2, g2, b2), byCall);
+  EXPECT_EQ(r1 * 65536 + g1 * 256 + b1, r2 * 65536 + g2 * 256 + b2);
+}

@@ -122,9 +122,13 @@ TEST_F(UiEvents, MdiContainerReportsTheChildThatHoldsItsPicture) {
   ControlRef mdi = window[Ev::MDI窗口1];
   ASSERT_NE(logged.child, nullptr);
   EXPECT_EQ(logged.child, mdi.mdiChild());
-  EXPECT_EQ(GetParent(window[Ev::图片框1].handle()), logged.child);
+  HWND picture = window[Ev::图片框1].handle();
+  EXPECT_EQ(GetParent(picture), logged.child);
+  // Out of the child first, so that only the call can put it back.
+  SetParent(picture, window.handle());
+  ASSERT_EQ(GetParent(picture), window.handle());
   mdi.embedInMdiChild(logged.child, window[Ev::图片框1]);
-  EXPECT_EQ(GetParent(window[Ev::图片框1].handle()), logged.child);
+  EXPECT_EQ(GetParent(picture), logged.child);
 }
 
 TEST_F(UiEvents, TrayClicksComeAsTheirKinds) {

@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "platform/runtime_fault.h"
@@ -240,6 +243,14 @@ TEST(RuntimeFaultChild, ReportsAndEnds) {
   } else if (std::string(which) == "divide") {
     EXPECT_EQ(divideTruncated(-7, 2), -3);
     divideTruncated(1, 0);
+  } else if (std::string(which) == "out of memory") {
+    // Off the test's own thread, where nothing catches it.
+    std::thread([] { throw std::bad_alloc(); }).join();
+  } else if (std::string(which) == "too long") {
+    std::thread([] {
+      std::vector<std::uint32_t> v;
+      v.reserve(static_cast<std::size_t>(-1));
+    }).join();
   } else {
     volatile int zero = 0;
     volatile int r = 10 / zero;  // an unhandled crash
@@ -249,7 +260,7 @@ TEST(RuntimeFaultChild, ReportsAndEnds) {
 }
 
 TEST(RuntimeFault, ShowsTheErrorBoxAndEndsWithMinusOne) {
-  for (const char* which : {"window", "divide", "crash"}) {
+  for (const char* which : {"window", "divide", "crash", "out of memory", "too long"}) {
     SetEnvironmentVariableW(L"KESTRELPAD_FAULT_CHILD", toWide(which).c_str());
     child_process::Child child(L"\"" + child_process::ownPath() +
                                L"\" --gtest_filter=RuntimeFaultChild.ReportsAndEnds");

@@ -86,6 +86,11 @@ Reply& Reply::gate(const std::string& path) {
   return *this;
 }
 
+Reply& Reply::spawn(std::string_view args) {
+  data_.spawn = std::string(args);
+  return *this;
+}
+
 Reply& Reply::hang() {
   data_.hang = true;
   return *this;

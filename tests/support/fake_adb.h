@@ -60,6 +60,7 @@ class Match {
 struct LastWordTag {};
 
 // What one run does, in this order: wait for the gate file, wait the delay,
+// start spawn()'s run (which inherits this run's output and outlives it),
 // write the file, print out(), then outFile()'s bytes, then each chunk after
 // its own delay; then hang until killed, or exit (0 unless exit() says).
 class Reply {
@@ -71,6 +72,8 @@ class Reply {
   Reply& chunk(int delayMs, std::string_view bytes);
   Reply& gate(const std::string& path);          // waits until this file exists
   Reply& hang();
+  // Starts the fake again with these arguments, holding this run's output.
+  Reply& spawn(std::string_view args);
   Reply& writeFile(const std::string& path, std::string_view bytes);
   // The destination is the last word of the arguments (as in "pull SRC DEST").
   Reply& writeFile(LastWordTag, std::string_view bytes);

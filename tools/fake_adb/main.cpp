@@ -52,6 +52,24 @@ std::string currentDirectory() {
   return std::string(dir, n < sizeof dir ? n : 0);
 }
 
+// Leaves a second run behind that holds this run's standard output (and so
+// the pipe of whoever reads it) after this run has exited.
+bool spawnLingering(const std::string& self, const std::string& args) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  std::string cmd = "\"" + self + "\" " + args;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(self.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
 [[noreturn]] void finish(const std::string& folder, std::uint32_t code) {
   {
     FolderLock lock(folder);
@@ -112,6 +130,8 @@ int main() {
   if (!reply.gate.empty())
     while (!isFile(reply.gate)) Sleep(10);
   if (reply.delayMs > 0) Sleep(static_cast<DWORD>(reply.delayMs));
+  if (!reply.spawn.empty() && !spawnLingering(modulePath(), reply.spawn))
+    fail(folder, "cannot start " + reply.spawn);
   if (reply.writes) {
     std::string dest = reply.writeToLastWord ? lastWord(args) : reply.writePath;
     if (!writeWholeFile(dest, reply.writeBytes)) fail(folder, "cannot write " + dest);

@@ -75,6 +75,7 @@ std::string formatScript(const std::vector<ScriptRule>& rules) {
       s += formatRecord({"exit", text::fromInt(r.exitCode)});
       if (r.delayMs) s += formatRecord({"delay", text::fromInt(r.delayMs)});
       if (!r.gate.empty()) s += formatRecord({"gate", r.gate});
+      if (!r.spawn.empty()) s += formatRecord({"spawn", r.spawn});
       if (r.hang) s += formatRecord({"hang"});
       if (r.writes)
         s += formatRecord({"write", r.writeToLastWord ? "last" : "path", r.writePath, r.writeBytes});
@@ -125,6 +126,8 @@ std::optional<std::vector<ScriptRule>> parseScript(std::string_view text, int* b
       r.delayMs = static_cast<int>(*number(f[1]));
     } else if (key == "gate" && f.size() == 2) {
       r.gate = f[1];
+    } else if (key == "spawn" && f.size() == 2) {
+      r.spawn = f[1];
     } else if (key == "hang" && f.size() == 1) {
       r.hang = true;
     } else if (key == "write" && f.size() == 4 && (f[1] == "last" || f[1] == "path")) {

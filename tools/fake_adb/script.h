@@ -30,6 +30,8 @@ struct Chunk {
 };
 
 // What one run does, in this order: wait for the gate file, wait delayMs,
+// start the fake again with `spawn` as its arguments (a detached run that
+// inherits this run's standard output, as a server started by adb does),
 // write the file, print out, then outFile's bytes, then the chunks; then
 // either sleep until killed or exit with exitCode.
 struct ReplyPlan {
@@ -39,6 +41,7 @@ struct ReplyPlan {
   std::uint32_t exitCode = 0;
   int delayMs = 0;
   std::string gate;
+  std::string spawn;  // "" = start nothing
   bool hang = false;
   bool writes = false;
   bool writeToLastWord = false;  // else to writePath
