@@ -83,7 +83,17 @@ class PictureEx final : public Control {
       BrushOwner brush(CreateSolidBrush(design.look.background));
       FillRect(memory.get(), &r, brush.get());
     } else {
-      paintParentBackground(*this, memory.get());
+      // The parent paints its whole page to give us our part of it, which
+      // costs more than the picture itself: keep it until the control moves.
+      if (!parentBackground_) {
+        parentBackground_.reset(CreateCompatibleBitmap(dc, r.right, r.bottom));
+        MemoryDc cache(dc);
+        SelectScope selectCache(cache.get(), parentBackground_.get());
+        paintParentBackground(*this, cache.get());
+      }
+      MemoryDc cache(dc);
+      SelectScope selectCache(cache.get(), parentBackground_.get());
+      BitBlt(memory.get(), 0, 0, r.right, r.bottom, cache.get(), 0, 0, SRCCOPY);
     }
     if (picture_) picture_->draw(memory.get(), 0, 0, r.right, r.bottom);
     BitBlt(dc, 0, 0, r.right, r.bottom, memory.get(), 0, 0, SRCCOPY);
@@ -102,6 +112,11 @@ class PictureEx final : public Control {
       case WM_SIZE:
         InvalidateRect(hwnd, nullptr, FALSE);
         break;
+      case WM_WINDOWPOSCHANGED:
+      case WM_THEMECHANGED:
+      case WM_SYSCOLORCHANGE:
+        if (self) self->parentBackground_.reset();
+        break;
       case WM_TIMER:
         if (self && wParam == kFrameTimer) self->nextFrame();
         return 0;
@@ -119,6 +134,7 @@ class PictureEx final : public Control {
   Bytes bytes_;
   int frame_ = 0;
   bool animated_ = true;
+  BitmapOwner parentBackground_;  // what the parent shows behind us, at our place and size
 };
 
 // The picture box paints itself from a canvas of its own size, which holds
