@@ -66,10 +66,7 @@ class DeviceViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (mainWindow.exists()) {
-      mainWindow.destroy();
-      while (mainWindow.exists()) processPendingEvents();
-    }
+    destroyAndWait(mainWindow);
     EXPECT_TRUE(stopAllWorkers(kWaitMs));
     destroyGlobals();
     currentDeviceIndex = 0;

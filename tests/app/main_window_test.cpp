@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "platform/workers.h"
 #include "tests/support/files.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ class MainWindowTest : public ::testing::Test {
     processPendingEvents();
   }
   void TearDown() override {
-    if (mainWindow.exists()) {
-      mainWindow.destroy();
-      while (mainWindow.exists()) processPendingEvents();
-    }
+    destroyAndWait(mainWindow);
     // The poller runs from the window's creation on; it must be gone before
     // the objects it uses.
     ASSERT_TRUE(stopAllWorkers(10000));

@@ -26,6 +26,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -107,10 +108,7 @@ class ScreenshotTab : public ::testing::Test {
     settle();
   }
   void TearDown() override {
-    if (mainWindow.exists()) {
-      mainWindow.destroy();
-      while (mainWindow.exists()) processPendingEvents();
-    }
+    destroyAndWait(mainWindow);
     releasePictureDcs();
     destroyGlobals();
     currentDeviceIndex = 0;

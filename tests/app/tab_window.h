@@ -47,10 +47,7 @@ class TabWindowTest : public ::testing::Test {
   void TearDown() override {
     // The workers use the global objects: they must end before those go.
     EXPECT_TRUE(stopAllWorkers(kWaitMs));
-    if (mainWindow.exists()) {
-      mainWindow.destroy();
-      while (mainWindow.exists()) processPendingEvents();
-    }
+    destroyAndWait(mainWindow);
     currentDeviceIndex = 0;
     destroyGlobals();
   }

@@ -40,10 +40,7 @@ class ToolboxTest : public ::testing::Test {
     currentDeviceIndex = 1;
   }
   void TearDown() override {
-    if (mainWindow.exists()) {
-      mainWindow.destroy();
-      pumpUntil([] { return !mainWindow.exists(); });
-    }
+    destroyAndWait(mainWindow);
     setSystemCleanupAtExit(false);
     currentDeviceIndex = 0;
     destroyGlobals();

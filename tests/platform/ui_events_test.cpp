@@ -8,6 +8,7 @@
 
 #include "platform/ui.h"
 #include "platform/ui_internal.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -65,10 +66,7 @@ class UiEvents : public ::testing::Test {
     loadWindow(kDesign, LoadMode::Modeless, &window);
   }
   void TearDown() override {
-    if (window.exists()) {
-      window.destroy();
-      while (window.exists()) processPendingEvents();
-    }
+    destroyAndWait(window);
   }
 };
 

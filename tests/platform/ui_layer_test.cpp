@@ -14,6 +14,7 @@
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -66,13 +67,7 @@ class UiLayer : public ::testing::Test {
  protected:
   void SetUp() override { window = loadWindow(kDesign, LoadMode::Modeless); }
   void TearDown() override {
-    if (window.exists()) {
-      window.destroy();
-      while (window.exists()) {
-        processPendingEvents();
-        Sleep(1);
-      }
-    }
+    destroyAndWait(window);
   }
   // Runs work on another thread while this one handles messages.
   template <class F>

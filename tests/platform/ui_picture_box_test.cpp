@@ -7,6 +7,7 @@
 
 #include "platform/gdi_owner.h"
 #include "platform/ui.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ class PictureBoxTest : public ::testing::Test {
     settle();
   }
   void TearDown() override {
-    if (window.exists()) {
-      window.destroy();
-      while (window.exists()) {
-        processPendingEvents();
-        Sleep(1);
-      }
-    }
+    destroyAndWait(window);
   }
   void settle() {
     processPendingEvents();

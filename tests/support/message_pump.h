@@ -27,3 +27,13 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = kPumpWa
 inline void pumpFor(int ms) {
   pumpUntil([] { return false; }, ms);
 }
+
+// Destroys the window (when it still exists) and handles messages until it is gone.
+inline void destroyAndWait(WindowRef window) {
+  if (!window.exists()) return;
+  window.destroy();
+  while (window.exists()) {
+    processPendingEvents();
+    Sleep(1);
+  }
+}
