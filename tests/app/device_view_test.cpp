@@ -236,11 +236,11 @@ TEST_F(DeviceViewTest, ClicksChooseAnotherDeviceAndOnlyItsWorkersRun) {
   EXPECT_FALSE(at(MainControl::图片框EX2).visible());
   EXPECT_FALSE(at(MainControl::标签EX4).visible());
   ASSERT_TRUE(pumpUntil([&] { return runningWorkerCount() == 3; }));  // the poller and B's two
+  // A's workers have ended: while B's preview goes on, A's does not.
   int alphaShots = fake->runCount(forDevice("SER1", "shell screencap -p"));
   int betaShots = fake->runCount(forDevice("SER2", "shell screencap -p"));
-  pumpFor(1500);
+  ASSERT_TRUE(pumpUntil([&] { return fake->runCount(forDevice("SER2", "shell screencap -p")) > betaShots + 2; }));
   EXPECT_EQ(fake->runCount(forDevice("SER1", "shell screencap -p")), alphaShots);
-  EXPECT_GT(fake->runCount(forDevice("SER2", "shell screencap -p")), betaShots);
   writeFileBytes(gate, "");
   ASSERT_TRUE(pumpUntil([] { return at(MainControl::标签EX4).text() == "92%"; }));
   EXPECT_TRUE(at(MainControl::标签EX4).visible());
@@ -256,8 +256,7 @@ TEST_F(DeviceViewTest, ClicksChooseAnotherDeviceAndOnlyItsWorkersRun) {
   ASSERT_TRUE(pumpUntil([&] { return runningWorkerCount() == 3; }));
   alphaShots = fake->runCount(forDevice("SER1", "shell screencap -p"));
   betaShots = fake->runCount(forDevice("SER2", "shell screencap -p"));
-  pumpFor(1500);
-  EXPECT_GT(fake->runCount(forDevice("SER1", "shell screencap -p")), alphaShots);
+  ASSERT_TRUE(pumpUntil([&] { return fake->runCount(forDevice("SER1", "shell screencap -p")) > alphaShots + 2; }));
   EXPECT_EQ(fake->runCount(forDevice("SER2", "shell screencap -p")), betaShots);
   EXPECT_EQ(fake->runCount(forDevice("SER1", "shell dumpsys battery")), 2);
   EXPECT_EQ(fake->runCount(forDevice("SER2", "shell dumpsys battery")), 1);
