@@ -5,6 +5,7 @@
 #include "app/device_state.h"
 #include "app/main_window.h"
 #include "app/main_window_events.h"
+#include "app/worker_writes.h"
 #include "bridge/adb_client.h"
 #include "platform/array1.h"
 #include "platform/text.h"
@@ -22,14 +23,7 @@ using PackageLister = int (AdbClient::*)(const DeviceRecord&, Array1<std::string
 // Runs fn with the package list on the user-interface thread, unless this
 // worker has been replaced (or the program is ending); false when fn did not run.
 bool withListUnlessReplaced(const std::function<void(ControlRef)>& fn) {
-  Worker self = currentWorker();
-  bool ran = false;
-  mainWindow.runOnThread([&] {
-    if (self.stopRequested()) return;
-    fn(mainWindow[MainControl::超级列表框EX1]);
-    ran = true;
-  });
-  return ran;
+  return writeUnlessStopped([&] { fn(mainWindow[MainControl::超级列表框EX1]); });
 }
 
 void fillPackages(int deviceIndex, PackageLister list) {

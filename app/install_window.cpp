@@ -10,6 +10,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/rw_lock.h"
+#include "app/worker_writes.h"
 #include "bridge/common_routines.h"
 #include "bridge/file_dialogs.h"
 #include "bridge/local_path_argument.h"
@@ -169,21 +170,14 @@ InstallProgress progressInRead(std::string_view bytes) {
 
 bool runInstallWithProgress(const WindowRef& window, std::string_view commandLine, std::string* stdoutText,
                             Bytes* stdoutBytes, std::string* errorText, std::uint32_t* exitCode) {
-  // Writes happen on the window's thread and are dropped once this worker is
-  // asked to stop (the program is ending) or the window has gone.
-  Worker self = currentWorker();
-  auto show = [&](const std::function<void()>& write) {
-    window.runOnThread([&] {
-      if (!self.stopRequested()) write();
-    });
-  };
-
+  // Every write is dropped once this worker is asked to stop (the program is
+  // ending) or the window has gone.
   std::string output;
   ReadObserver eachRead = [&](std::string_view bytes) {
     output.append(bytes);
     InstallProgress p = progressInRead(bytes);
     if (p.value <= 0) return;
-    show([&] {
+    writeUnlessStopped(window, [&] {
       window[InstallControl::进度条EX1].setPosition(p.value);
       window[InstallControl::标签EX2].setText("已下载：" + p.text + "%");
       if (p.value == 100) window[InstallControl::标签EX2].setText("正在安装 ...");
@@ -199,7 +193,7 @@ bool runInstallWithProgress(const WindowRef& window, std::string_view commandLin
   if (!ran) return false;
 
   bool success = text::contains(text::upToZero(output), "Success");
-  show([&] { window[InstallControl::标签EX2].setText(success ? "安装完成" : "安装失败"); });
+  writeUnlessStopped(window, [&] { window[InstallControl::标签EX2].setText(success ? "安装完成" : "安装失败"); });
 
   if (exitCode) *exitCode = code;
   if (ok) {
