@@ -47,7 +47,33 @@ int listLocalProcesses(Array1<std::string>* names, Array1<int>* ids) {
   return count;
 }
 
+bool mayEndProcess(int id) {
+  constexpr int kIdleProcess = 0, kSystemProcess = 4;
+  return id != kIdleProcess && id != kSystemProcess && static_cast<DWORD>(id) != GetCurrentProcessId();
+}
+
 bool terminateProcessById(int id) {
+  if (!mayEndProcess(id)) return false;
   OwnedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id)));
   return process && TerminateProcess(process.get(), 0) != FALSE;
+}
+
+bool imageFileNameIs(std::wstring_view imagePath, std::wstring_view exeName) {
+  size_t slash = imagePath.find_last_of(L"\\/");
+  std::wstring_view fileName = slash == std::wstring_view::npos ? imagePath : imagePath.substr(slash + 1);
+  return !exeName.empty() && fileName == exeName;
+}
+
+bool terminateProcessNamed(int id, std::wstring_view exeName) {
+  if (!mayEndProcess(id)) return false;
+  // The handle holds the process, so the name read is the name of the process ended.
+  OwnedHandle process(
+      OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id)));
+  if (!process) return false;
+  std::wstring path(32768, L'\0');  // the longest path the system has
+  DWORD length = static_cast<DWORD>(path.size());
+  if (!QueryFullProcessImageNameW(process.get(), 0, path.data(), &length)) return false;
+  path.resize(length);
+  if (!imageFileNameIs(path, exeName)) return false;
+  return TerminateProcess(process.get(), 0) != FALSE;
 }

@@ -4,6 +4,12 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "platform/wide.h"
+#include "tests/support/child_process.h"
+
 namespace {
 
 // Where the listing has the process id, or 0.
@@ -52,12 +58,97 @@ TEST(LocalProcesses, ListsAndEndsASleepingChild) {
   EXPECT_EQ(indexOf(ids, static_cast<int>(pi.dwProcessId)), 0);
 }
 
+// A suspended copy of this program, standing in for a process of the computer.
+class SuspendedCopy {
+ public:
+  SuspendedCopy() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string cmd = std::string("\"") + self + "\" --gtest_list_tests";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    started_ = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                              &pi_) != 0;
+  }
+  ~SuspendedCopy() {
+    if (!started_) return;
+    TerminateProcess(pi_.hProcess, 1);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  SuspendedCopy(const SuspendedCopy&) = delete;
+  SuspendedCopy& operator=(const SuspendedCopy&) = delete;
+  bool started() const { return started_; }
+  int pid() const { return static_cast<int>(pi_.dwProcessId); }
+  bool endsWithin(DWORD ms) const { return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool started_ = false;
+};
+
+// The child half of the next test: runs only when the parent asks for it.
+// A process ended from outside exits with the code 0 that the routines give
+// it, so only a child that survives both calls exits with 7.
+TEST(LocalProcessesChild, TriesToEndItself) {
+  if (!std::getenv("KESTRELPAD_END_ITSELF_CHILD")) GTEST_SKIP() << "runs as a child of LocalProcesses tests";
+  const int own = static_cast<int>(GetCurrentProcessId());
+  bool ended = terminateProcessById(own) || terminateProcessNamed(own, L"bridge_tests.exe");
+  ExitProcess(ended ? 1 : 7);
+}
+
+TEST(LocalProcesses, NeverEndsItsOwnProcessNorTheSystemsIdleAndSystemProcesses) {
+  SuspendedCopy other;
+  ASSERT_TRUE(other.started());
+  struct Case {
+    int id;
+    bool may;
+  } cases[] = {{0, false}, {4, false}, {static_cast<int>(GetCurrentProcessId()), false}, {other.pid(), true}};
+  for (const Case& c : cases) EXPECT_EQ(mayEndProcess(c.id), c.may) << c.id;
+
+  SetEnvironmentVariableW(L"KESTRELPAD_END_ITSELF_CHILD", L"1");
+  child_process::Child child(L"\"" + child_process::ownPath() + L"\" --gtest_filter=LocalProcessesChild.TriesToEndItself");
+  SetEnvironmentVariableW(L"KESTRELPAD_END_ITSELF_CHILD", nullptr);
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.wait(30000), 7u);
+}
+
+TEST(LocalProcesses, ImageFileNamesCompareWholeAndCaseSensitive) {
+  struct Case {
+    const wchar_t* path;
+    bool isAdb;
+  } cases[] = {
+      {L"C:\\tools\\adbTool\\adb.exe", true},
+      {L"adb.exe", true},
+      {L"\\Device\\HarddiskVolume2\\tools/adb.exe", true},
+      {L"C:\\tools\\ADB.EXE", false},
+      {L"C:\\tools\\\u00e2db.exe", false},  // reads "adb.exe" in code page 936 under Wine
+      {L"C:\\tools\\xadb.exe", false},
+      {L"C:\\adb.exe\\other.exe", false},
+      {L"C:\\tools\\adb.exe.lnk", false},
+      {L"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(imageFileNameIs(c.path, L"adb.exe"), c.isAdb) << fromWide(c.path, CP_UTF8);
+  EXPECT_FALSE(imageFileNameIs(L"C:\\x\\", L""));
+}
+
+TEST(LocalProcesses, EndsAProcessByNameOnlyWhenItsOwnNameIsThatName) {
+  SuspendedCopy child;
+  ASSERT_TRUE(child.started());
+  EXPECT_FALSE(terminateProcessNamed(child.pid(), L"adb.exe"));
+  EXPECT_FALSE(terminateProcessNamed(child.pid(), L"BRIDGE_TESTS.EXE"));
+  EXPECT_FALSE(child.endsWithin(0));
+  EXPECT_TRUE(terminateProcessNamed(child.pid(), L"bridge_tests.exe"));
+  EXPECT_TRUE(child.endsWithin(10000));
+}
+
 TEST(LocalProcesses, AnIdWithoutProcessCannotBeEnded) {
   Array1<int> ids;
   listLocalProcesses(nullptr, &ids);
   int unused = 0x7FFFFFF0;
   while (indexOf(ids, unused) != 0) unused -= 4;
   EXPECT_FALSE(terminateProcessById(unused));
+  EXPECT_FALSE(terminateProcessNamed(unused, L"adb.exe"));
 }
 
 }  // namespace
