@@ -23,6 +23,6 @@ void killAllAdbProcesses() {
     Array1<int> ids;
     int count = listLocalProcesses(&names, &ids);
     for (int i = 1; i <= count; ++i)
-      if (names[i] == "adb.exe") terminateProcessById(ids[i]);
+      if (names[i] == "adb.exe") terminateProcessNamed(ids[i], L"adb.exe");
   }
 }

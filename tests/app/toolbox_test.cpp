@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <functional>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "app/adb_service.h"
 #include "app/device_state.h"
@@ -11,6 +16,7 @@
 #include "app/rw_lock.h"
 #include "app/shutdown.h"
 #include "bridge/adb_client.h"
+#include "bridge/local_processes.h"
 #include "platform/ui.h"
 #include "platform/wide.h"
 #include "platform/workers.h"
@@ -83,31 +89,97 @@ TEST_F(ToolboxTest, EachButtonSendsItsCommandToTheSelectedDeviceOnly) {
 class Holder {
  public:
   Holder(const TempDir& dir, const char* folder, const char* name)
-      : child_(L"\"" + toWide(FakeAdb::copyProgramInto(dir.file(folder), name)) + L"\" hold") {}
+      : Holder(toWide(FakeAdb::copyProgramInto(dir.file(folder), name))) {}
+  explicit Holder(const std::wstring& program) : child_(L"\"" + program + L"\" hold") {}
   bool alive() { return child_.wait(0) == STILL_ACTIVE; }
   bool endsWithin(int ms) { return child_.wait(static_cast<DWORD>(ms)) != STILL_ACTIVE; }
   bool started() const { return child_.started(); }
+  DWORD pid() const { return child_.pid(); }
 
  private:
   child_process::Child child_;
 };
 
+// Something that starts adb again as soon as it is ended: once the process
+// `first` has ended, `again` starts. The listing of the second pass is taken
+// once it runs, as it would be whenever the restart is quick.
+struct Restart {
+  const FakeAdb* fake = nullptr;
+  DWORD first = 0;
+  std::wstring program;
+  std::optional<Holder> again;
+  HANDLE started = nullptr;  // set once `again` runs
+  bool listed = false;       // a listing has been handed out
+} restart;
+
+void restartAfterTheFirstEnds() {
+  HANDLE first = OpenProcess(SYNCHRONIZE, FALSE, restart.first);
+  if (first) {
+    WaitForSingleObject(first, 30000);
+    CloseHandle(first);
+  }
+  restart.again.emplace(restart.program);
+  restart.fake->waitForRun(Match::exact("hold"), 30000, 4);
+  SetEvent(restart.started);
+}
+
+HANDLE snapshotAfterTheRestart() {
+  if (restart.listed) WaitForSingleObject(restart.started, 30000);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  if (snapshot != INVALID_HANDLE_VALUE && Process32First(snapshot, &entry)) restart.listed = true;
+  return snapshot;
+}
+
+std::string listedName(DWORD pid) {
+  Array1<std::string> names;
+  Array1<int> ids;
+  int count = listLocalProcesses(&names, &ids);
+  for (int i = 1; i <= count; ++i)
+    if (ids[i] == static_cast<int>(pid)) return names[i];
+  return "";
+}
 
 using AdbServiceSwitch = ToolboxTest;
 
+// Ended: adb.exe, and an adb.exe started again once the first pass ended
+// the first. Left: ADB.EXE (the name is compared byte for byte) and a
+// program whose name only reads "adb.exe" in the code page of the listing.
 TEST_F(AdbServiceSwitch, ClearingStopsTheServerAndEndsEveryAdbExeTickingItsBoxAgain) {
   FakeAdb fake;
   fake.on(Match::exact("hold"), Reply().hang());
   TempDir dir("switch");
   Holder lower(dir, "lower", "adb.exe"), upper(dir, "upper", "ADB.EXE");
-  ASSERT_TRUE(lower.started() && upper.started());
-  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), 30000, 2));
+  const std::wstring lookalikeName = L"\u00e2db.exe";
+  CreateDirectoryW(toWide(dir.file("lookalike")).c_str(), nullptr);
+  const std::wstring lookalikePath = toWide(dir.file("lookalike")) + L"\\" + lookalikeName;
+  ASSERT_TRUE(CopyFileW(toWide(FakeAdb::programPath()).c_str(), lookalikePath.c_str(), FALSE));
+  Holder lookalike(lookalikePath);
+  ASSERT_TRUE(lower.started() && upper.started() && lookalike.started());
+  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), 30000, 3));
+  ASSERT_EQ(listedName(lookalike.pid()), "adb.exe");  // or this would test nothing
+
+  restart.fake = &fake;
+  restart.first = lower.pid();
+  restart.program = toWide(FakeAdb::copyProgramInto(dir.file("again"), "adb.exe"));
+  restart.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  restart.listed = false;
+  std::thread restarter(restartAfterTheFirstEnds);
+  ProcessSnapshotSource before = setProcessSnapshotSource(snapshotAfterTheRestart);
   ControlRef box = mainWindow[MainControl::选择框EX1];
   box.setTicked(true);
   click(MainControl::选择框EX1);
+  setProcessSnapshotSource(before);
+  restarter.join();
+  CloseHandle(restart.started);
   EXPECT_EQ(fake.runCount(Match::exact("kill-server")), 1);
   EXPECT_TRUE(lower.endsWithin(30000));
-  EXPECT_TRUE(upper.alive());  // the name is compared byte for byte
+  ASSERT_TRUE(restart.again && restart.again->started());
+  EXPECT_TRUE(restart.again->endsWithin(30000));
+  restart.again.reset();
+  EXPECT_TRUE(upper.alive());
+  EXPECT_TRUE(lookalike.alive());
   EXPECT_TRUE(box.ticked());
 
   box.setTicked(false);
