@@ -1,5 +1,7 @@
 #include "app/port_check.h"
 
+#include <windows.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,13 +50,13 @@ void netstatWorker(int runId) {
 
 }  // namespace
 
-int parsePortHolderPid(std::string_view netstatOutput) {
+int parsePortHolderPid(std::string_view netstatOutput, int passOver) {
   Regex holder(kHolderPattern);
   if (!holder.valid()) return 0;
   for (const RegexMatch& m : holder.findAll(netstatOutput)) {
     // Connections that are closing are listed with process id 0.
     int pid = text::toInt(m.group(1));
-    if (pid > 0) return pid;
+    if (pid > 0 && pid != passOver) return pid;
   }
   return 0;
 }
@@ -93,7 +95,8 @@ std::string runNetstat(int boundMs) {
 
 bool findPortHolder(int port, int& pid, std::string& name, int netstatBoundMs) {
   std::string output = runNetstat(netstatBoundMs);
-  pid = parsePortHolderPid(output);
+  // Whatever netstat says of this program, it is not an adb server to end.
+  pid = parsePortHolderPid(output, static_cast<int>(GetCurrentProcessId()));
   if (pid == 0) return false;
   name = processNameByPid(pid);
   return true;

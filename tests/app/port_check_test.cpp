@@ -78,6 +78,13 @@ TEST(PortCheck, ParsesTheHolderOfLocalPort5037) {
   for (const Case& c : cases) {
     EXPECT_EQ(parsePortHolderPid(c.output), c.pid) << c.what;
   }
+  // A process id to pass over is passed over as 0 is.
+  const std::string twoHolders =
+      "  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       300\r\n"
+      "  TCP    127.0.0.1:5037         127.0.0.1:52000        ESTABLISHED     400\r\n";
+  EXPECT_EQ(parsePortHolderPid(twoHolders, 300), 400);
+  EXPECT_EQ(parsePortHolderPid(twoHolders, 400), 300);
+  EXPECT_EQ(parsePortHolderPid(kEnglishNetstat, 6472), 0);
 }
 
 TEST(PortCheck, NamesARunningProcessByItsId) {
@@ -120,10 +127,39 @@ class FakeNetstatFolder {
   bool ok_ = false;
 };
 
+// A suspended copy of this program, holding the port in the netstat output.
+class SuspendedCopy {
+ public:
+  SuspendedCopy() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring cmd = std::wstring(L"\"") + self + L"\" --gtest_list_tests";
+    STARTUPINFOW si{sizeof si};
+    started_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                              &pi_) != 0;
+  }
+  ~SuspendedCopy() {
+    if (!started_) return;
+    TerminateProcess(pi_.hProcess, 1);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  SuspendedCopy(const SuspendedCopy&) = delete;
+  SuspendedCopy& operator=(const SuspendedCopy&) = delete;
+  bool started() const { return started_; }
+  int pid() const { return static_cast<int>(pi_.dwProcessId); }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool started_ = false;
+};
+
 TEST(PortCheck, FindsThePortHolderThroughNetstat) {
   const int ownPid = static_cast<int>(GetCurrentProcessId());
-  const std::string ownName = processNameByPid(ownPid);
-  ASSERT_NE(ownName, "");
+  SuspendedCopy holder;
+  ASSERT_TRUE(holder.started());
+  const std::string holderName = processNameByPid(holder.pid());
+  ASSERT_NE(holderName, "");
   const std::string holderLine = "  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       ";
 
   struct Case {
@@ -136,11 +172,17 @@ TEST(PortCheck, FindsThePortHolderThroughNetstat) {
   };
   const std::string withoutHolder = kEnglishNetstat.substr(0, kEnglishNetstat.find("  TCP    127.0.0.1:5037"));
   const Case cases[] = {
-      {"a running holder", withoutHolder + holderLine + text::fromInt(ownPid) + "\r\n", 0, true, ownPid,
-       ownName},
+      {"a running holder", withoutHolder + holderLine + text::fromInt(holder.pid()) + "\r\n", 0, true, holder.pid(),
+       holderName},
       {"a holder that is not in the process list", holderLine + "2147483632\r\n", 0, true, 2147483632, ""},
       {"no holder", withoutHolder, 0, false, 0, "untouched"},
-      {"netstat fails", holderLine + text::fromInt(ownPid) + "\r\n", 1, false, 0, "untouched"},
+      {"netstat fails", holderLine + text::fromInt(holder.pid()) + "\r\n", 1, false, 0, "untouched"},
+      // Whatever netstat says, this program is no adb server to end.
+      {"this program named as the holder", withoutHolder + holderLine + text::fromInt(ownPid) + "\r\n", 0, false, 0,
+       "untouched"},
+      {"this program, then another holder",
+       holderLine + text::fromInt(ownPid) + "\r\n" + holderLine + text::fromInt(holder.pid()) + "\r\n", 0, true,
+       holder.pid(), holderName},
   };
   for (const Case& c : cases) {
     FakeAdb fake;

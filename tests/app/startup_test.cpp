@@ -149,6 +149,29 @@ TEST(Startup, AHolderThatCannotBeTerminatedIsNamedAndTheProgramEnds) {
   EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
 }
 
+// netstat names the program's own process as the holder: the program does
+// not end itself but passes itself over and opens as with no holder.
+TEST(Startup, TheProgramNamedAsThePortHolderGoesOnWithoutEndingItself) {
+  FakeAdb fake;
+  // The listing is written once the program's id is known; netstat waits for it.
+  const std::string listing = fake.file("netstat.txt"), gate = fake.file("netstat.gate");
+  fake.on(Match::exact("-ano").forProgram("netstat"), Reply().gate(gate).outFile(listing));
+  fake.on(Match::exact("start-server").forProgram("adb"), Reply().out("* daemon started successfully\r\n"));
+  fake.on(Match::exact("devices").forProgram("adb"), Reply().out("List of devices attached\r\n\r\n"));
+  ProgramCopy copy(true);
+  child_process::Child program(copy.commandLine());
+  ASSERT_TRUE(program.started());
+  writeFileBytes(listing, netstatWith("  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       " +
+                                      text::fromInt(static_cast<int>(program.pid())) + "\r\n"));
+  writeFileBytes(gate, "");
+  HWND main = waitForMainWindowUnlessABoxShows(program.pid(), kWindowWaitMs);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(program.wait(0), STILL_ACTIVE);
+  EXPECT_EQ(fake.runCount(Match::exact("-ano").forProgram("netstat")), 1);
+  EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
+  closeMainWindowAndExpectTheEnd(program, main);
+}
+
 TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
   FakeAdb fake;
   fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
