@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/handle_owner.h"
@@ -54,16 +55,12 @@ ButtonRead readButton(HWND toolbar, HANDLE process, void* block, int position) {
   if (!SendMessageA(toolbar, kGetButton, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(block)))
     return b;
   if (!readRemote(process, block, button)) return b;
-  DWORD low = 0, high = 0;
-  std::memcpy(&low, button + trayDataOffset, 4);
-  // Under WOW64 the word is 8 bytes; a record above 4 GB is out of reach of
-  // these calls, and its low half alone is no address.
-  if (runningUnderWow64) std::memcpy(&high, button + trayDataOffset + 4, 4);
-  if (low == kNoRecord || high != 0) return b;
+  std::optional<DWORD> record = trayRecordAddress(button, trayDataOffset, runningUnderWow64);
+  if (!record) return b;
   unsigned char tray[kRecordCopy] = {};
-  if (!readRemote(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(low)), tray)) return b;
+  if (!readRemote(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(*record)), tray)) return b;
   b.readable = true;
-  b.record = low;
+  b.record = *record;
   std::memcpy(&b.owner, tray, 4);
   return b;
 }
@@ -80,6 +77,17 @@ bool ownerGone(const ButtonRead& b) {
 }
 
 }  // namespace
+
+std::optional<DWORD> trayRecordAddress(const unsigned char (&button)[24], int dataOffset, bool wow64) {
+  if (dataOffset < 0 || dataOffset + (wow64 ? 8 : 4) > kRecordCopy) return std::nullopt;
+  DWORD low = 0, high = 0;
+  std::memcpy(&low, button + dataOffset, 4);
+  // Under WOW64 the word is 8 bytes; a record above 4 GB is out of reach of
+  // the 32-bit reading calls, and its low half alone is no address.
+  if (wow64) std::memcpy(&high, button + dataOffset + 4, 4);
+  if (low == kNoRecord || high != 0) return std::nullopt;
+  return low;
+}
 
 int versionCodeFor(const VersionFacts& f) {
   if (f.windows9x) {

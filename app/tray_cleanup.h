@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,13 @@ HWND findOverflowToolbar();
 // record and its owner were read and, read again just before the deletion,
 // the button at that position is still that same record with its owner gone.
 void removeDeadTrayButtons(HWND toolbar);
+
+// Where the tray record of a button lies, from the first 24 bytes of its
+// button record as the taskbar wrote it: the data word at dataOffset, 8 bytes
+// wide under WOW64. None for a button without a record (low half 0xFFFFFFFF)
+// and, under WOW64, for a record above 4 GB (high half not 0), which this
+// program's reading calls cannot reach.
+std::optional<DWORD> trayRecordAddress(const unsigned char (&button)[24], int dataOffset, bool wow64);
 
 // UTF-16LE code units (an odd last byte ignored) in the system ANSI code
 // page, up to the first zero code unit.

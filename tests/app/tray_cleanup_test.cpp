@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/runtime.h"
@@ -64,12 +66,48 @@ TEST(TrayText, Utf16BytesEndAtTheFirstZeroUnit) {
   for (const Case& c : cases) EXPECT_EQ(utf16BytesToText(c.bytes), c.text) << c.text;
 }
 
+// Each case: the data word of a button record as two halves, and the tray
+// record's address taken from it.
+TEST(TrayRecordAddress, IsTheDataWordOnlyWhenItCanBeReached) {
+  struct Case {
+    const char* what;
+    int offset;
+    bool wow64;
+    DWORD low, high;  // the words at offset and offset + 4
+    std::optional<DWORD> address;
+  } cases[] = {
+      {"32-bit system", 12, false, 0x00401000, 0, 0x00401000},
+      {"32-bit system: the word after it is no part of it", 12, false, 0x00401000, 0x7FFE0000, 0x00401000},
+      {"32-bit system, no record", 12, false, 0xFFFFFFFF, 0, std::nullopt},
+      {"WOW64, below 4 GB", 16, true, 0x02A31F40, 0, 0x02A31F40},
+      {"WOW64, above 4 GB", 16, true, 0x02A31F40, 0x000001F2, std::nullopt},
+      {"WOW64, above 4 GB with a low half of 0", 16, true, 0, 1, std::nullopt},
+      {"WOW64, no record", 16, true, 0xFFFFFFFF, 0xFFFFFFFF, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unsigned char button[24];
+    std::memset(button, 0xA5, sizeof button);  // what else the record holds
+    std::memcpy(button + c.offset, &c.low, 4);
+    std::memcpy(button + c.offset + 4, &c.high, 4);
+    EXPECT_EQ(trayRecordAddress(button, c.offset, c.wow64), c.address);
+  }
+  // Under WOW64 the word is taken at byte 16, whatever lies at byte 12.
+  unsigned char button[24] = {};
+  DWORD atTwelve = 0x00500000, atSixteen = 0x00600000;
+  std::memcpy(button + 12, &atTwelve, 4);
+  std::memcpy(button + 16, &atSixteen, 4);
+  EXPECT_EQ(trayRecordAddress(button, 16, true).value_or(0), atSixteen);
+  EXPECT_EQ(trayRecordAddress(button, 12, false).value_or(0), atTwelve);
+}
+
 // The stand-in taskbar of tray_helper.exe, ended with its log read.
 class StandInTaskbar {
  public:
-  StandInTaskbar()
+  explicit StandInTaskbar(const std::string& mode = "")
       : dir_("tray"), log_(dir_.file("log.txt")),
-        helper_(L"\"" + toWide(programDirectory() + "\\tray_helper.exe") + L"\" \"" + toWide(log_) + L"\"") {}
+        helper_(L"\"" + toWide(programDirectory() + "\\tray_helper.exe") + L"\" \"" + toWide(log_) + L"\" " +
+                toWide(mode)) {}
 
   bool ready() {
     for (int i = 0; i < 600 && !fileExists(log_ + ".ready"); ++i) Sleep(50);
@@ -78,8 +116,7 @@ class StandInTaskbar {
   DWORD pid() const { return helper_.pid(); }
   // Closes the stand-in and gives its log.
   std::string finish() {
-    HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
-    PostMessageA(tray, WM_CLOSE, 0, 0);
+    PostMessageA(FindWindowA("StandInHolder", nullptr), WM_CLOSE, 0, 0);
     EXPECT_EQ(helper_.wait(30000), 0u);
     return readFileBytes(log_);
   }
@@ -98,25 +135,32 @@ DWORD ownerPid(HWND w) {
 
 // Dead owners sit at positions 2 and 5 of the notification-area toolbar
 // (buttons 100-106, 104 without a record) and at 1 of the overflow toolbar
-// (200-202).
+// (200-202). The exchange block made in the taskbar's process is released
+// each time ("blocks kept 0").
 TEST(TrayCleanup, DeletesOnlyDeadIconsHighestFirstOnTheToolbarsOfItsVersion) {
   const std::string trayCleaned = "tray 5\ntray 2\n", overflowCleaned = "overflow 1\n";
   const std::string trayLeftCleaned = "left tray 100 101 103 104 106\n", trayLeftAll = "left tray 100 101 102 103 104 105 106\n";
   const std::string overflowLeftCleaned = "left overflow 200 202\n", overflowLeftAll = "left overflow 200 201 202\n";
+  const std::string freed = "blocks kept 0\n";
   struct Case {
     int code;
-    std::string log;
+    std::string mode, log;
   } cases[] = {
-      {0, trayLeftAll + overflowLeftAll},
-      {5, trayLeftAll + overflowLeftAll},
-      {6, trayCleaned + trayLeftCleaned + overflowLeftAll},
-      {7, trayCleaned + overflowCleaned + trayLeftCleaned + overflowLeftCleaned},
-      {9, trayCleaned + overflowCleaned + trayLeftCleaned + overflowLeftCleaned},
-      {12, trayCleaned + overflowCleaned + trayLeftCleaned + overflowLeftCleaned},
+      {0, "", trayLeftAll + overflowLeftAll + freed},
+      {5, "", trayLeftAll + overflowLeftAll + freed},
+      {6, "", trayCleaned + trayLeftCleaned + overflowLeftAll + freed},
+      {7, "", trayCleaned + overflowCleaned + trayLeftCleaned + overflowLeftCleaned + freed},
+      {9, "", trayCleaned + overflowCleaned + trayLeftCleaned + overflowLeftCleaned + freed},
+      {12, "", trayCleaned + overflowCleaned + trayLeftCleaned + overflowLeftCleaned + freed},
+      // A program adds its icon (99, live) at position 5 once every button
+      // has been read: position 5 now holds a live icon and is left alone,
+      // position 2 still holds the dead one it held.
+      {6, "insert-at-5", "tray 2\nleft tray 100 101 103 104 99 105 106\n" + overflowLeftAll + freed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    StandInTaskbar taskbar;
+    SCOPED_TRACE(c.mode);
+    StandInTaskbar taskbar(c.mode);
     ASSERT_TRUE(taskbar.ready());
     // The tree found must be the stand-in's, not a taskbar of Wine's desktop.
     ASSERT_NE(findTrayToolbar(), nullptr);
@@ -142,11 +186,45 @@ TEST(TrayCleanup, WholeCleanUpFollowsTheRunningVersion) {
   EXPECT_EQ(log.find("tray 5\ntray 2\n") == 0, cleans) << log;
 }
 
-TEST(TrayCleanup, NoTaskbarFindsNothing) {
-  if (FindWindowA("Shell_TrayWnd", nullptr) && findTrayToolbar()) GTEST_SKIP() << "a taskbar with a toolbar exists";
-  EXPECT_EQ(findTrayToolbar(), nullptr);
-  windowsVersionCode = 9;
-  cleanTrayToolbars();  // nothing to clean, nothing fails
+// A taskbar tree that lacks one of its windows gives no toolbar, and its
+// buttons, dead owners and all, stay; a toolbar of the other tree that is
+// whole is still cleaned.
+TEST(TrayCleanup, ATreeWithoutOneOfItsWindowsFindsNothingThere) {
+  const std::string trayLeftAll = "left tray 100 101 102 103 104 105 106\n";
+  const std::string overflowLeftAll = "left overflow 200 201 202\n";
+  const std::string trayCleaned = "tray 5\ntray 2\n", trayLeftCleaned = "left tray 100 101 103 104 106\n";
+  const std::string overflowCleaned = "overflow 1\n", overflowLeftCleaned = "left overflow 200 202\n";
+  struct Case {
+    std::string mode;
+    bool trayFound, overflowFound;
+    std::string log;
+  } cases[] = {
+      {"no-Shell_TrayWnd", false, true, overflowCleaned + trayLeftAll + overflowLeftCleaned},
+      {"no-TrayNotifyWnd", false, true, overflowCleaned + trayLeftAll + overflowLeftCleaned},
+      {"no-SysPager", false, true, overflowCleaned + trayLeftAll + overflowLeftCleaned},
+      {"no-tray-toolbar", false, true, overflowCleaned + trayLeftAll + overflowLeftCleaned},
+      {"no-NotifyIconOverflowWindow", true, false, trayCleaned + trayLeftCleaned + overflowLeftAll},
+      {"no-overflow-toolbar", true, false, trayCleaned + trayLeftCleaned + overflowLeftAll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    StandInTaskbar taskbar(c.mode);
+    ASSERT_TRUE(taskbar.ready());
+    HWND tray = findTrayToolbar(), overflow = findOverflowToolbar();
+    EXPECT_EQ(tray != nullptr, c.trayFound);
+    EXPECT_EQ(overflow != nullptr, c.overflowFound);
+    if (tray) {
+      EXPECT_EQ(ownerPid(tray), taskbar.pid());
+    }
+    if (overflow) {
+      EXPECT_EQ(ownerPid(overflow), taskbar.pid());
+    }
+    windowsVersionCode = 9;
+    runningUnderWow64 = false;
+    trayDataOffset = 12;
+    cleanTrayToolbars();
+    EXPECT_EQ(taskbar.finish(), c.log + "blocks kept 0\n");
+  }
 }
 
 }  // namespace

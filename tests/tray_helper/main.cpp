@@ -4,16 +4,30 @@
 // that point at tray records in this process, owned by live windows, by
 // destroyed ones, or 0xFFFFFFFF.
 //
-//   tray_helper.exe LOGFILE
+//   tray_helper.exe LOGFILE [MODE]
 //
-// It writes LOGFILE.ready once the tree stands. When its Shell_TrayWnd
-// receives WM_CLOSE it writes LOGFILE: one line per deletion in the order
-// they came ("tray 5"), then the ids of the buttons left on each toolbar
-// ("left tray 100 101 ..."), and ends.
+// MODE changes the stand-in:
+//   insert-at-5   once the last button of the notification-area toolbar has
+//                 been read from outside, a button of a live owner (id 99)
+//                 is inserted at position 5, as the taskbar does when a
+//                 program adds its icon while the clean-up runs;
+//   no-Shell_TrayWnd, no-TrayNotifyWnd, no-SysPager, no-tray-toolbar,
+//   no-NotifyIconOverflowWindow, no-overflow-toolbar
+//                 the tree lacks that window (the toolbars: their
+//                 ToolbarWindow32); what it held hangs from the window above
+//                 the gap, a toolbar without any from the holder window.
+//
+// It writes LOGFILE.ready once the tree stands. When its top-level window of
+// class StandInHolder receives WM_CLOSE it writes LOGFILE: one line per
+// deletion in the order they came ("tray 5"), then the ids of the buttons
+// left on each toolbar ("left tray 100 101 ..."), then how many of the blocks
+// that other processes handed to TB_GETBUTTON are still allocated in this
+// process ("blocks kept 0"), and ends.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,14 +45,62 @@ constexpr const char* kOverflowLayout = "LDL";
 TrayRecord records[16];
 std::string logText;
 std::string logPath;
+std::string mode;
 HWND trayToolbar = nullptr, overflowToolbar = nullptr;
+// The exchange blocks that other processes made here for TB_GETBUTTON.
+std::vector<void*> blocks;
+bool inserted = false;
+
+HWND makeOwner(bool live) {
+  HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr),
+                               nullptr);
+  if (!live) DestroyWindow(owner);
+  return owner;
+}
+
+TBBUTTON buttonFor(int id, DWORD_PTR data) {
+  TBBUTTON b{};
+  b.iBitmap = I_IMAGENONE;
+  b.idCommand = id;
+  b.fsState = TBSTATE_ENABLED;
+  b.fsStyle = BTNS_BUTTON;
+  b.dwData = data;
+  return b;
+}
 
 LRESULT CALLBACK logDeletions(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR name) {
   if (m == TB_DELETEBUTTON) {
     logText += reinterpret_cast<const char*>(name);
     logText += " " + std::to_string(static_cast<int>(wp)) + "\n";
   }
-  return DefSubclassProc(w, m, wp, lp);
+  if (m != TB_GETBUTTON || !InSendMessage()) return DefSubclassProc(w, m, wp, lp);
+  // Sent from outside: by the clean-up, into its exchange block.
+  void* block = reinterpret_cast<void*>(lp);
+  bool known = false;
+  for (void* b : blocks) known = known || b == block;
+  if (!known) blocks.push_back(block);
+  LRESULT result = DefSubclassProc(w, m, wp, lp);
+  int count = static_cast<int>(SendMessageA(w, TB_BUTTONCOUNT, 0, 0));
+  if (mode == "insert-at-5" && w == trayToolbar && !inserted && static_cast<int>(wp) == count - 1) {
+    inserted = true;
+    TrayRecord& r = records[15];
+    r.owner = makeOwner(true);
+    TBBUTTON b = buttonFor(99, reinterpret_cast<DWORD_PTR>(&r));
+    SendMessageA(w, TB_INSERTBUTTONA, 5, reinterpret_cast<LPARAM>(&b));
+  }
+  return result;
+}
+
+// The blocks still allocated: a released one reads as free memory. Between
+// the clean-up's release and WM_CLOSE this process handles no other message,
+// so nothing of its own takes a released block's place meanwhile.
+int blocksKept() {
+  int kept = 0;
+  for (void* b : blocks) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(b, &info, sizeof info) == sizeof info && info.State != MEM_FREE) ++kept;
+  }
+  return kept;
 }
 
 std::string buttonsLeft(HWND toolbar, const char* name) {
@@ -61,7 +123,8 @@ void writeFile(const std::string& path, const std::string& text) {
 
 LRESULT CALLBACK trayProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_CLOSE) {
-    writeFile(logPath, logText + buttonsLeft(trayToolbar, "tray") + buttonsLeft(overflowToolbar, "overflow"));
+    std::string kept = "blocks kept " + std::to_string(blocksKept()) + "\n";
+    writeFile(logPath, logText + buttonsLeft(trayToolbar, "tray") + buttonsLeft(overflowToolbar, "overflow") + kept);
     PostQuitMessage(0);
     return 0;
   }
@@ -88,21 +151,13 @@ HWND makeToolbar(HWND parent, const char* layout, int firstId, int& nextRecord, 
                                  GetModuleHandleA(nullptr), nullptr);
   SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   for (int i = 0; layout[i]; ++i) {
-    TBBUTTON b{};
-    b.iBitmap = I_IMAGENONE;
-    b.idCommand = firstId + i;
-    b.fsState = TBSTATE_ENABLED;
-    b.fsStyle = BTNS_BUTTON;
-    if (layout[i] == 'N') {
-      b.dwData = static_cast<DWORD_PTR>(0xFFFFFFFF);
-    } else {
-      HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
+    DWORD_PTR data = static_cast<DWORD_PTR>(0xFFFFFFFF);
+    if (layout[i] != 'N') {
       TrayRecord& r = records[nextRecord++];
-      r.owner = owner;
-      if (layout[i] == 'D') DestroyWindow(owner);
-      b.dwData = reinterpret_cast<DWORD_PTR>(&r);
+      r.owner = makeOwner(layout[i] == 'L');
+      data = reinterpret_cast<DWORD_PTR>(&r);
     }
+    TBBUTTON b = buttonFor(firstId + i, data);
     SendMessageA(toolbar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&b));
   }
   SetWindowSubclass(toolbar, logDeletions, 1, reinterpret_cast<DWORD_PTR>(name));
@@ -114,17 +169,27 @@ HWND makeToolbar(HWND parent, const char* layout, int firstId, int& nextRecord, 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   logPath = argv[1];
+  if (argc > 2) mode = argv[2];
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
-  for (const char* cls : {"Shell_TrayWnd", "TrayNotifyWnd", "SysPager", "NotifyIconOverflowWindow"}) registerClass(cls);
+  for (const char* cls : {"Shell_TrayWnd", "TrayNotifyWnd", "SysPager", "NotifyIconOverflowWindow", "StandInHolder"})
+    registerClass(cls);
 
   int nextRecord = 0;
-  HWND tray = makeWindow("Shell_TrayWnd", nullptr);
-  HWND notify = makeWindow("TrayNotifyWnd", tray);
-  HWND pager = makeWindow("SysPager", notify);
-  trayToolbar = makeToolbar(pager, kTrayLayout, 100, nextRecord, "tray");
-  HWND overflow = makeWindow("NotifyIconOverflowWindow", nullptr);
-  overflowToolbar = makeToolbar(overflow, kOverflowLayout, 200, nextRecord, "overflow");
+  // A window left out of a chain leaves the next one to the window above the
+  // gap; a toolbar left out goes to the holder, a top-level window of no
+  // taskbar class, which also takes the WM_CLOSE that ends the stand-in.
+  HWND holder = makeWindow("StandInHolder", nullptr);
+  auto chain = [&](std::initializer_list<const char*> classes, const char* toolbarName) {
+    HWND parent = nullptr;
+    for (const char* cls : classes)
+      if (mode != std::string("no-") + cls) parent = makeWindow(cls, parent);
+    return !parent || mode == std::string("no-") + toolbarName ? holder : parent;
+  };
+  trayToolbar = makeToolbar(chain({"Shell_TrayWnd", "TrayNotifyWnd", "SysPager"}, "tray-toolbar"), kTrayLayout, 100,
+                            nextRecord, "tray");
+  overflowToolbar = makeToolbar(chain({"NotifyIconOverflowWindow"}, "overflow-toolbar"), kOverflowLayout, 200,
+                                nextRecord, "overflow");
   writeFile(logPath + ".ready", std::to_string(GetCurrentProcessId()));
 
   MSG msg;
