@@ -1,5 +1,7 @@
 #include "app/globals.h"
 
+#include <utility>
+
 #include "app/device_state.h"
 #include "bridge/adb_client.h"
 #include "picture/bitmap_image.h"
@@ -22,25 +24,42 @@ void createGlobals() {
   codePageConverter = new CodePageConverter();
 }
 
+namespace {
+
+GlobalReleaseWatcher releaseWatcher = nullptr;
+
+void releasing(std::string_view name) {
+  if (releaseWatcher) releaseWatcher(name);
+}
+
 // Each pointer is cleared before its object goes, so a worker that still
 // runs finds nothing rather than freed memory.
 template <class T>
-void release(T*& global) {
+void release(std::string_view name, T*& global) {
   T* object = global;
   global = nullptr;
+  releasing(name);
   delete object;
 }
 
+}  // namespace
+
+GlobalReleaseWatcher setGlobalReleaseWatcher(GlobalReleaseWatcher watcher) {
+  return std::exchange(releaseWatcher, watcher);
+}
+
 void releaseGlobalObjects() {
-  release(pictureImage);
-  release(devices);
-  release(installCommandLine);
-  release(adbClient);
-  deviceListFont.reset();
-  release(stateImages);
+  release("pictureImage", pictureImage);
+  release("devices", devices);
+  release("installCommandLine", installCommandLine);
+  release("adbClient", adbClient);
+  UiFontPtr font = std::move(deviceListFont);
+  releasing("deviceListFont");
+  font.reset();
+  release("stateImages", stateImages);
 }
 
 void destroyGlobals() {
   releaseGlobalObjects();
-  release(codePageConverter);
+  release("codePageConverter", codePageConverter);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/image_group.h"
 #include "platform/ui_font.h"
@@ -24,3 +25,9 @@ void createGlobals();
 void releaseGlobalObjects();
 // releaseGlobalObjects, then codePageConverter.
 void destroyGlobals();
+
+// Called with each global's name as it goes, once its pointer is cleared and
+// before its object is released; for tests of the order. Returns the watcher
+// it replaces (none at start).
+using GlobalReleaseWatcher = void (*)(std::string_view name);
+GlobalReleaseWatcher setGlobalReleaseWatcher(GlobalReleaseWatcher watcher);

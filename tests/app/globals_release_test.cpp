@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/device_state.h"
@@ -58,12 +59,23 @@ TEST(Globals, AreReleasedInTheirOrderEachClearedBeforeItGoes) {
   });
   ASSERT_EQ(present(), "PDIAFSC");
 
+  GlobalReleaseWatcher before = setGlobalReleaseWatcher(
+      [](std::string_view name) { goneInOrder.push_back(std::string(name) + " goes, leaving " + present()); });
   destroyGlobals();
+  setGlobalReleaseWatcher(before);
   EXPECT_EQ(present(), "");
+  // The order of creation, with the objects that others made in between.
   const std::vector<std::string> want = {
+      "pictureImage goes, leaving DIAFSC",
       "picture sees DIAFSC",
+      "devices goes, leaving IAFSC",
+      "installCommandLine goes, leaving AFSC",
+      "adbClient goes, leaving FSC",
       "client sees FSC",
+      "deviceListFont goes, leaving SC",
       "font sees SC",
+      "stateImages goes, leaving C",
+      "codePageConverter goes, leaving ",
       "converter sees ",
   };
   EXPECT_EQ(goneInOrder, want);
