@@ -48,6 +48,7 @@ TEST(TouchCapture, ReadingWithoutACaptureFindsNothing) {
 #include <vector>
 
 #include "tests/support/fake_adb.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(TouchCapture, StartsForAnOfflineRecordAndReleasesAnEarlierCapture) {
   AdbClient adb;
   ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
   EXPECT_NE(adb.startGetevent(touchDevice(0)), 0);
-  ASSERT_TRUE(fake.waitForRun(kGetevent, 10000));
+  ASSERT_TRUE(fake.waitForRun(kGetevent, kEventWaitMs));
 
   // Each handle of the earlier capture is closed, or reused by the new one.
   for (int round = 0; round < 3; ++round) {
@@ -140,7 +141,7 @@ TEST(TouchCapture, StartsForAnOfflineRecordAndReleasesAnEarlierCapture) {
       EXPECT_TRUE(!open || reused) << "handle " << h << " of the earlier capture is still open";
     }
   }
-  EXPECT_TRUE(fake.waitForRun(kGetevent, 10000, 4));
+  EXPECT_TRUE(fake.waitForRun(kGetevent, kEventWaitMs, 4));
 }
 
 TEST(TouchCapture, ACopyNeverSharesTheCapturesHandles) {
@@ -149,7 +150,7 @@ TEST(TouchCapture, ACopyNeverSharesTheCapturesHandles) {
   AdbClient adb;
   ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
   EXPECT_NE(adb.startGetevent(touchDevice()), 0);
-  ASSERT_TRUE(fake.waitForRun(kGetevent, 10000));
+  ASSERT_TRUE(fake.waitForRun(kGetevent, kEventWaitMs));
   const std::vector<HANDLE> held = AdbClientInternals::captureHandles(adb);
 
   auto stillOpen = [&held] {
