@@ -26,7 +26,7 @@ class MainWindowTest : public ::testing::Test {
     destroyAndWait(mainWindow);
     // The poller runs from the window's creation on; it must be gone before
     // the objects it uses.
-    ASSERT_TRUE(stopAllWorkers(10000));
+    ASSERT_TRUE(stopAllWorkers(kPumpWaitMs));
     destroyGlobals();
   }
 };

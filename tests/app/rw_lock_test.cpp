@@ -4,12 +4,19 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "app/device_state.h"
+#include "tests/support/wait.h"
 
 namespace {
+
+// On the test's thread: waits until the condition holds, failing the test
+// when it never does.
+void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(waitUntil(done)); }
+void waitFor(const std::atomic<bool>& flag) { waitFor([&] { return flag.load(); }); }
 
 class RwLockTest : public ::testing::Test {
  protected:
@@ -30,11 +37,6 @@ class RwLockTest : public ::testing::Test {
       if (freeNow) ReleaseMutex(lock->mutex);
     }).join();
     return freeNow;
-  }
-
-  // Waits until `flag` is set; a test that never sees it fails by ctest's time-out.
-  static void waitFor(const std::atomic<bool>& flag) {
-    while (!flag) Sleep(1);
   }
 
   RwLock lock = nullptr;
@@ -144,42 +146,57 @@ TEST_F(RwLockTest, WaitingWriterGoesBeforeLaterReaders) {
   ASSERT_TRUE(readLock(lock));
   ASSERT_TRUE(readLock(lock));
 
+  // Each thread records, as it gets in, its turn and who else was inside, so
+  // that a wrong entry shows whenever it happens.
   std::atomic<int> order{0};
   std::atomic<int> writerTurn{0}, thirdReaderTurn{0};
-  std::atomic<bool> writerIn{false}, thirdReaderIn{false}, writerMayLeave{false};
+  std::atomic<bool> writerInside{false}, writerBesideReaders{false}, readerBesideWriter{false};
+  std::atomic<bool> writerIn{false}, thirdReaderComing{false}, thirdReaderIn{false}, writerMayLeave{false};
 
   std::thread writer([&] {
     if (!writeLock(lock)) return;
     writerTurn = ++order;
+    // -1 is the last reader on its way out, after its SetEvent: no reader.
+    if (InterlockedCompareExchange(&lock->readerCount, 0, 0) > 0) writerBesideReaders = true;
+    writerInside = true;
     writerIn = true;
-    waitFor(writerMayLeave);
+    waitUntil([&] { return writerMayLeave.load(); });
+    writerInside = false;
     unlock(lock);
   });
-  // The writer waits for the readers while it holds the mutex.
-  while (mutexIsFree()) Sleep(1);
+  // The writer holds the mutex once it has passed its first wait; it then
+  // waits for the readers, or, without that wait, is in at once.
+  waitFor([&] { return !mutexIsFree() || writerIn; });
+  giveTimeToGetPast();
+  EXPECT_FALSE(writerIn) << "the writer got in beside two readers";
 
   std::thread thirdReader([&] {
+    thirdReaderComing = true;
     if (!readLock(lock)) return;
     thirdReaderTurn = ++order;
+    if (writerInside) readerBesideWriter = true;
     thirdReaderIn = true;
     unlock(lock);
   });
-  Sleep(100);
-  EXPECT_FALSE(writerIn) << "the writer got in beside two readers";
+  waitFor(thirdReaderComing);
+  giveTimeToGetPast();
   EXPECT_FALSE(thirdReaderIn) << "a later reader overtook the waiting writer";
 
   EXPECT_TRUE(unlock(lock));
-  Sleep(50);
+  EXPECT_FALSE(eventIsSet()) << "one reader still holds the lock";
+  giveTimeToGetPast();
   EXPECT_FALSE(writerIn) << "one reader still holds the lock";
   EXPECT_TRUE(unlock(lock));
   waitFor(writerIn);
-  Sleep(50);
+  giveTimeToGetPast();
   EXPECT_FALSE(thirdReaderIn) << "a reader got in beside the writer";
   writerMayLeave = true;
   writer.join();
   thirdReader.join();
   EXPECT_EQ(writerTurn, 1);
   EXPECT_EQ(thirdReaderTurn, 2);
+  EXPECT_FALSE(writerBesideReaders);
+  EXPECT_FALSE(readerBesideWriter);
   EXPECT_EQ(lock->readerCount, 0);
   EXPECT_TRUE(eventIsSet());
 }
@@ -198,8 +215,13 @@ TEST_F(RwLockTest, NewReaderWaitsForTheLastReaderOnItsWayOut) {
   std::thread newReader([&] {
     if (readLock(lock)) registered = true;
   });
-  Sleep(100);
+  // The new reader waits for the leaving one while it holds the mutex; without
+  // that wait it registers at once.
+  waitFor([&] { return !mutexIsFree() || registered; });
+  giveTimeToGetPast();
   EXPECT_FALSE(registered) << "registered while the last reader was still leaving";
+  EXPECT_EQ(lock->readerCount, -1);
+  EXPECT_FALSE(mutexIsFree()) << "the new reader gave up its wait";
 
   // The leaving reader finishes.
   SetEvent(lock->noReadersEvent);
@@ -288,10 +310,15 @@ TEST(DeviceLock, ReadCurrentIndexTakesAndReleasesTheReadLock) {
 
   // A writer elsewhere keeps the reader waiting until it has written.
   ASSERT_TRUE(writeLock(deviceLock));
+  std::atomic<bool> reading{false};
   std::atomic<int> seen{-1};
-  std::thread reader([&] { seen = readCurrentIndex(); });
-  Sleep(50);
-  EXPECT_EQ(seen, -1);
+  std::thread reader([&] {
+    reading = true;
+    seen = readCurrentIndex();
+  });
+  waitFor(reading);
+  giveTimeToGetPast();
+  EXPECT_EQ(seen, -1) << "read while the writer held the lock";
   currentDeviceIndex = 1;
   unlock(deviceLock);
   reader.join();

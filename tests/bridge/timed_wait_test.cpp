@@ -1,4 +1,5 @@
 #include "bridge/timed_wait.h"
+#include "platform/handle_owner.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,16 +23,22 @@ TEST(Delay, UnitChoosesTheFactorAndAnyOtherUnitIsTheFactor) {
     EXPECT_EQ(delayDueTime(c.amount, c.unit), c.due) << c.amount << " unit " << c.unit;
 }
 
-// A window of the test thread that records the order of what happened.
+// A window of the test thread that records the order of what happened, and
+// sets `handled` when it has handled message 1.
 struct Recorder {
   static std::vector<std::string>* log;
+  static HANDLE handled;
   static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_APP) log->push_back("handled " + std::to_string(wp));
+    if (m == WM_APP) {
+      log->push_back("handled " + std::to_string(wp));
+      if (wp == 1 && handled) SetEvent(handled);
+    }
     return DefWindowProcA(w, m, wp, lp);
   }
   HWND window = nullptr;
-  explicit Recorder(std::vector<std::string>& into) {
+  explicit Recorder(std::vector<std::string>& into, HANDLE handledFirst = nullptr) {
     log = &into;
+    handled = handledFirst;
     WNDCLASSA wc{};
     wc.lpfnWndProc = proc;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -40,24 +47,56 @@ struct Recorder {
     window = CreateWindowA("DelayTestRecorder", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            wc.hInstance, nullptr);
   }
-  ~Recorder() { DestroyWindow(window); }
+  ~Recorder() {
+    DestroyWindow(window);
+    handled = nullptr;
+  }
 };
 std::vector<std::string>* Recorder::log = nullptr;
+HANDLE Recorder::handled = nullptr;
 
 TEST(Delay, MessagesPostedToTheWaitingThreadAreHandledBeforeTheWaitEnds) {
-  std::vector<std::string> log;
-  Recorder recorder(log);
-  ASSERT_NE(recorder.window, nullptr);
-  PostMessageA(recorder.window, WM_APP, 1, 0);  // already waiting when the wait begins
-  std::thread poster([&] {
-    Sleep(50);
-    PostMessageA(recorder.window, WM_APP, 2, 0);
-  });
-  delay(400);
-  log.push_back("delay returned");
-  poster.join();
-  std::vector<std::string> want = {"handled 1", "handled 2", "delay returned"};
-  EXPECT_EQ(log, want);
+  // Message 1 waits in the queue when the wait begins. Message 2 comes from a
+  // helper once the wait has handled message 1, so while the wait runs; but a
+  // helper held up until the wait was nearly due tells nothing about it, and
+  // the round is then run again with a longer wait.
+  constexpr ULONGLONG kTimerSlackMs = 100;
+  for (int waitMs = 400; waitMs <= 12800; waitMs *= 2) {
+    SCOPED_TRACE("a wait of " + std::to_string(waitMs) + " ms");
+    std::vector<std::string> log;
+    OwnedHandle handledFirst(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    OwnedHandle waitOver(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(handledFirst && waitOver);
+    Recorder recorder(log, handledFirst.get());
+    ASSERT_NE(recorder.window, nullptr);
+    PostMessageA(recorder.window, WM_APP, 1, 0);
+    std::atomic<ULONGLONG> postedAfterMs{0};
+    const ULONGLONG start = GetTickCount64();
+    std::thread poster([&] {
+      HANDLE either[2] = {handledFirst.get(), waitOver.get()};
+      if (WaitForMultipleObjects(2, either, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+      // So that the wait is back asleep rather than still dispatching message 1.
+      Sleep(50);
+      PostMessageA(recorder.window, WM_APP, 2, 0);
+      postedAfterMs = GetTickCount64() - start;
+    });
+    delay(waitMs);
+    log.push_back("delay returned");
+    SetEvent(waitOver.get());
+    poster.join();
+    // A message 2 posted after the wait stays out of the next round.
+    MSG late;
+    while (PeekMessageA(&late, recorder.window, 0, 0, PM_REMOVE)) {
+    }
+
+    ASSERT_EQ(log.front(), "handled 1") << "a message already waiting was not handled inside the wait";
+    const bool postedWellBeforeDue = postedAfterMs != 0 && postedAfterMs + kTimerSlackMs < ULONGLONG(waitMs);
+    if (!postedWellBeforeDue) continue;
+    std::vector<std::string> want = {"handled 1", "handled 2", "delay returned"};
+    EXPECT_EQ(log, want);
+    return;
+  }
+  GTEST_SKIP() << "the helper never posted well before the wait was due";
 }
 
 TEST(Delay, WaitsOfZeroOrLessReturnAtOnceAndKeepAQuitRequest) {

@@ -48,6 +48,7 @@ TEST(TouchCapture, ReadingWithoutACaptureFindsNothing) {
 #include <vector>
 
 #include "tests/support/fake_adb.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -63,55 +64,58 @@ DeviceRecord touchDevice(int online = 1) {
 }
 
 TEST(TouchCapture, ReadsTheFirstPositionPairOfEachChunk) {
-  struct Chunk {
-    int delayMs;  // after the one before; long enough for each to be a read of its own
-    std::string bytes;
-  };
   using Reads = std::vector<std::optional<TouchPoint>>;
   struct Case {
     const char* name;
-    std::vector<Chunk> chunks;
+    std::vector<std::string> chunks;  // one read each
     Reads want;
   } cases[] = {
-      {"one touch",
-       {{0, line("0003 0035 000001a4") + line("0003 0036 00000320")}},
-       {TouchPoint{420, 800}}},
-      {"X without its 0035 0000 mark",
-       {{0, line("0003 0035 00010000") + line("0003 0036 00000320")}},
-       {std::nullopt}},
+      {"one touch", {line("0003 0035 000001a4") + line("0003 0036 00000320")}, {TouchPoint{420, 800}}},
+      {"X without its 0035 0000 mark", {line("0003 0035 00010000") + line("0003 0036 00000320")}, {std::nullopt}},
       {"X and Y in two reads",
-       {{0, line("0003 0039 00000001") + line("0003 0035 000001a4")},
-        {1000, line("0003 0036 00000320") + line("0000 0000 00000000")},
-        {1000, line("0003 0035 00000010") + line("0003 0036 00000020")}},
+       {line("0003 0039 00000001") + line("0003 0035 000001a4"),
+        line("0003 0036 00000320") + line("0000 0000 00000000"),
+        line("0003 0035 00000010") + line("0003 0036 00000020")},
        {std::nullopt, std::nullopt, TouchPoint{16, 32}}},
       {"Y value cut by the end of a read",
-       {{0, line("0003 0035 000001a4") + "/dev/input/event2: 0003 0036 0000"},
-        {1000, "0320\r\n" + line("0000 0000 00000000")}},
+       {line("0003 0035 000001a4") + "/dev/input/event2: 0003 0036 0000", "0320\r\n" + line("0000 0000 00000000")},
        {std::nullopt, std::nullopt}},
       {"Y value last in the read without its line end",
-       {{0, line("0003 0035 000001a4") + "/dev/input/event2: 0003 0036 00000320"}},
+       {line("0003 0035 000001a4") + "/dev/input/event2: 0003 0036 00000320"},
        {std::nullopt}},
       {"two touches",
-       {{0, line("0003 0035 00000064") + line("0003 0030 00000005") + line("0003 0036 000000c8") +
-                line("0003 0035 00000190") + line("0003 0036 000001f4")}},
+       {line("0003 0035 00000064") + line("0003 0030 00000005") + line("0003 0036 000000c8") +
+        line("0003 0035 00000190") + line("0003 0036 000001f4")},
        {TouchPoint{100, 200}}},
-      {"child ended", {{0, ""}}, {std::nullopt}},
+      {"child ended", {""}, {std::nullopt}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.chunks.size(), c.want.size());
     FakeAdb fake;
+    // Every chunk after the first waits for its gate, which opens only once
+    // the read before it has returned: each read gets exactly its chunk.
     Reply reply;
-    for (const Chunk& chunk : c.chunks) reply.chunk(chunk.delayMs, chunk.bytes);
+    std::vector<std::string> gates;
+    for (size_t i = 0; i < c.chunks.size(); ++i) {
+      if (i == 0) {
+        reply.chunk(0, c.chunks[i]);
+      } else {
+        gates.push_back(fake.file("chunk" + std::to_string(i)));
+        reply.chunkAfterGate(gates.back(), c.chunks[i]);
+      }
+    }
     fake.on(kGetevent, reply);
     AdbClient adb;
     ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
     EXPECT_NE(adb.startGetevent(touchDevice()), 0);
-    for (const std::optional<TouchPoint>& want : c.want) {
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      if (i > 0) writeFileBytes(gates[i - 1], "");
       TouchPoint point{-1, -1};
-      EXPECT_EQ(adb.readTouchPoint(point), want.has_value());
-      TouchPoint expected = want.value_or(TouchPoint{-1, -1});
-      EXPECT_EQ(point.x, expected.x);
-      EXPECT_EQ(point.y, expected.y);
+      EXPECT_EQ(adb.readTouchPoint(point), c.want[i].has_value()) << "read " << i;
+      TouchPoint expected = c.want[i].value_or(TouchPoint{-1, -1});
+      EXPECT_EQ(point.x, expected.x) << "read " << i;
+      EXPECT_EQ(point.y, expected.y) << "read " << i;
     }
     EXPECT_EQ(fake.runCount(kGetevent), 1);
   }
@@ -123,7 +127,7 @@ TEST(TouchCapture, StartsForAnOfflineRecordAndReleasesAnEarlierCapture) {
   AdbClient adb;
   ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
   EXPECT_NE(adb.startGetevent(touchDevice(0)), 0);
-  ASSERT_TRUE(fake.waitForRun(kGetevent, 10000));
+  ASSERT_TRUE(fake.waitForRun(kGetevent, kEventWaitMs));
 
   // Each handle of the earlier capture is closed, or reused by the new one.
   for (int round = 0; round < 3; ++round) {
@@ -137,7 +141,7 @@ TEST(TouchCapture, StartsForAnOfflineRecordAndReleasesAnEarlierCapture) {
       EXPECT_TRUE(!open || reused) << "handle " << h << " of the earlier capture is still open";
     }
   }
-  EXPECT_TRUE(fake.waitForRun(kGetevent, 10000, 4));
+  EXPECT_TRUE(fake.waitForRun(kGetevent, kEventWaitMs, 4));
 }
 
 TEST(TouchCapture, ACopyNeverSharesTheCapturesHandles) {
@@ -146,7 +150,7 @@ TEST(TouchCapture, ACopyNeverSharesTheCapturesHandles) {
   AdbClient adb;
   ASSERT_TRUE(adb.setAdbPath(FakeAdb::programPath()));
   EXPECT_NE(adb.startGetevent(touchDevice()), 0);
-  ASSERT_TRUE(fake.waitForRun(kGetevent, 10000));
+  ASSERT_TRUE(fake.waitForRun(kGetevent, kEventWaitMs));
   const std::vector<HANDLE> held = AdbClientInternals::captureHandles(adb);
 
   auto stillOpen = [&held] {

@@ -18,6 +18,7 @@
 #include "platform/wide.h"
 #include "platform/workers.h"
 #include "tests/support/files.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -61,14 +62,15 @@ void plain() { plainRan = true; }
 TEST(Threads, StartWithAndWithoutAnArgument) {
   ASSERT_TRUE(startThread(takesInt, 42));
   ASSERT_TRUE(startThread(plain));
-  for (int i = 0; i < 500 && (received != 42 || !plainRan); ++i) Sleep(10);
+  EXPECT_TRUE(waitUntil([] { return received == 42 && plainRan; }));
   EXPECT_EQ(received, 42);
   EXPECT_TRUE(plainRan);
 }
 
 // Sleeps until it is asked to stop, then leaves its mark.
-std::atomic<bool> sleeperEnded{false};
+std::atomic<bool> sleeperSleeping{false}, sleeperEnded{false};
 void sleepsUntilStopped() {
+  sleeperSleeping = true;
   while (sleepUnlessStopped(60000)) {
   }
   sleeperEnded = true;
@@ -77,10 +79,15 @@ TEST(Workers, WaitFinishedWaitsUntilTheRoutineHasReturnedOrTheTimeIsUp) {
   EXPECT_TRUE(Worker().waitFinished(0));  // an empty handle names no running worker
   Worker worker = startWorker(sleepsUntilStopped);
   ASSERT_TRUE(worker);
-  EXPECT_FALSE(worker.waitFinished(100));
+  ASSERT_TRUE(waitUntil([] { return sleeperSleeping.load(); }));
+  // The routine is at its sleep, which ends only on request: a wait for it
+  // runs out, and takes its whole time to do so.
+  ULONGLONG start = GetTickCount64();
+  EXPECT_FALSE(worker.waitFinished(200));
+  EXPECT_GE(GetTickCount64() - start, 180u);
   EXPECT_FALSE(sleeperEnded);
   worker.requestStop();
-  EXPECT_TRUE(worker.waitFinished(20000));
+  EXPECT_TRUE(worker.waitFinished(kEventWaitMs));
   EXPECT_TRUE(sleeperEnded);  // the routine's last step happened before the wait returned
   EXPECT_TRUE(worker.finished());
 }

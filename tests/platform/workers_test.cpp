@@ -5,6 +5,7 @@
 
 #include "platform/ui.h"
 #include "platform/workers.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -19,11 +20,15 @@ void sleepsLong(int) {
 TEST(Workers, AStopRequestWakesTheWorkerFromItsWait) {
   Worker worker = startWorker(sleepsLong, 0);
   ASSERT_TRUE(worker);
-  while (passes == 0) Sleep(5);
+  ASSERT_TRUE(waitUntil([] { return passes > 0; }));
+  // Asked any sooner, the worker would see the request before its wait and
+  // never need waking.
+  giveTimeToGetPast();
   EXPECT_FALSE(worker.finished());
   worker.requestStop();
   EXPECT_TRUE(worker.stopRequested());
-  ASSERT_TRUE(stopAllWorkers(10000));
+  // Far less than the worker's sleep: only waking it ends it in time.
+  ASSERT_TRUE(stopAllWorkers(30000));
   EXPECT_TRUE(worker.finished());
   EXPECT_FALSE(sleptFully);
   EXPECT_EQ(runningWorkerCount(), 0);
@@ -38,7 +43,7 @@ void checksItsOwnFlag() {
 TEST(Workers, StopAllReachesWorkersWithoutAnArgument) {
   startWorker(checksItsOwnFlag);
   EXPECT_EQ(runningWorkerCount(), 1);
-  ASSERT_TRUE(stopAllWorkers(10000));
+  ASSERT_TRUE(stopAllWorkers(kEventWaitMs));
   EXPECT_TRUE(stopSeenInside);
   // Elsewhere than on a worker there is nothing to stop and waits run out.
   EXPECT_FALSE(stopRequested());
@@ -66,7 +71,7 @@ TEST(Workers, WaitingForWorkersServesTheirWritesToThisThreadsWindow) {
   while (writes < 3) processPendingEvents();
   // The worker may be inside a write to this thread's window right now: the
   // wait must serve it, or neither side would move.
-  EXPECT_TRUE(stopAllWorkers(10000));
+  EXPECT_TRUE(stopAllWorkers(kEventWaitMs));
   EXPECT_EQ(window[0].text(), "工作中");
   window.destroy();
   while (window.exists()) processPendingEvents();

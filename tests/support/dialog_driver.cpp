@@ -2,6 +2,8 @@
 
 #include <dlgs.h>
 
+#include "tests/support/wait.h"
+
 namespace {
 
 BOOL CALLBACK findDialog(HWND w, LPARAM lp) {
@@ -50,7 +52,10 @@ void DialogDriver::run() {
     if (!name) name = GetDlgItem(dialog, edt1);
     if (!name) Sleep(50);
   }
-  Sleep(300);
+  // The dialog fills its title and lists before it shows; a message it has
+  // handled since says that it has also entered its own loop.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, kEventWaitMs, &answer);
   char title[256] = {};
   GetWindowTextA(dialog, title, sizeof title);
   view_.title = title;

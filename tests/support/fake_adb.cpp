@@ -81,6 +81,11 @@ Reply& Reply::chunk(int delayMs, std::string_view bytes) {
   return *this;
 }
 
+Reply& Reply::chunkAfterGate(const std::string& gatePath, std::string_view bytes) {
+  data_.chunks.push_back({0, std::string(bytes), gatePath});
+  return *this;
+}
+
 Reply& Reply::gate(const std::string& path) {
   data_.gate = path;
   return *this;

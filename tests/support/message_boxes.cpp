@@ -1,6 +1,7 @@
 #include "tests/support/message_boxes.h"
 
 #include "platform/wide.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -71,7 +72,10 @@ MessageBoxWatcher::MessageBoxWatcher(std::string title, int timeoutMs)
   thread_ = std::thread([this] {
     HWND box = waitForMessageBox(GetCurrentProcessId(), timeoutMs_, &title_);
     if (!box) return;
-    Sleep(50);  // let the box finish laying out its text
+    // The box has its text before it shows; a message it has handled since
+    // says that it is in its own loop.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, kEventWaitMs, &answer);
     text_ = messageBoxText(box);
     found_ = true;
     pressOk(box);

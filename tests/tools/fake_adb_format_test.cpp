@@ -50,7 +50,7 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
   ReplyPlan full;
   full.out = "a\r\n\0b"s;
   full.outFile = "C:\\f.txt";
-  full.chunks = {{5, "x"}, {0, "\r\r\n"}};
+  full.chunks = {{5, "x", ""}, {0, "\r\r\n", "C:\\chunk gate"}};
   full.exitCode = 0xC0000005u;
   full.delayMs = 30;
   full.gate = "C:\\gate";
@@ -74,6 +74,8 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
   ASSERT_EQ(f.chunks.size(), 2u);
   EXPECT_EQ(f.chunks[1].bytes, "\r\r\n");
   EXPECT_EQ(f.chunks[0].delayMs, 5);
+  EXPECT_EQ(f.chunks[0].gate, "");
+  EXPECT_EQ(f.chunks[1].gate, "C:\\chunk gate");
   EXPECT_EQ(f.exitCode, 0xC0000005u);
   EXPECT_EQ(f.delayMs, 30);
   EXPECT_EQ(f.gate, full.gate);
@@ -91,6 +93,7 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
       {"rule\texact\t\tx\nreply\ncycle\n", 3},  // cycle goes before the replies
       {"rule\texact\t\tx\nreply\nexit\t-1\n", 3},
       {"rule\texact\t\tx\nreply\ndelay\tsoon\n", 3},
+      {"rule\texact\t\tx\nreply\nchunk\t0\ta\tgate\tmore\n", 3},
       {"rule\texact\t\tx\nreply\nwrite\tthere\t\tb\n", 3},
   };
   for (const Bad& b : bad) {

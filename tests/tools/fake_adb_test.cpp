@@ -12,6 +12,7 @@
 
 #include "bridge/process_runner.h"
 #include "platform/handle_owner.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -57,8 +58,19 @@ class PipedChild {
   }
 
   bool started() const { return static_cast<bool>(process_); }
-  // The bytes of one successful read; nullopt once the pipe has ended.
+  // The bytes of one successful read; nullopt once the pipe has ended, or (a
+  // failure) when nothing came for a generous while.
   std::optional<std::string> read() {
+    // Waiting for the bytes before reading keeps a test from hanging on a
+    // fake that holds its output back.
+    DWORD waiting = 0;
+    bool arrived = waitUntil([&] {
+      return !PeekNamedPipe(read_.get(), nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;
+    });
+    if (!arrived) {
+      ADD_FAILURE() << "no output and no end of it";
+      return std::nullopt;
+    }
     char buf[4096];
     DWORD got = 0;
     if (!ReadFile(read_.get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
@@ -238,13 +250,25 @@ TEST(FakeAdb, NthRunGetsTheNthReplyAcrossConcurrentRuns) {
 
 TEST(FakeAdb, ChunksArriveOneByOne) {
   FakeAdb fake;
-  fake.on("install a.apk", Reply().chunk(0, "[  5%]\r").chunk(400, "[ 50%]\r").chunk(400, "Success\r\n"));
+  const std::string second = fake.file("second"), third = fake.file("third");
+  fake.on("install a.apk",
+          Reply().chunk(0, "[  5%]\r").chunkAfterGate(second, "[ 50%]\r").chunkAfterGate(third, "Success\r\n"));
   PipedChild child(FakeAdb::programPath() + " install a.apk");
   ASSERT_TRUE(child.started());
-  std::vector<std::string> reads;
-  while (auto got = child.read())
-    if (!got->empty()) reads.push_back(*got);
-  EXPECT_EQ(reads, (std::vector<std::string>{"[  5%]\r", "[ 50%]\r", "Success\r\n"}));
+  // Each gate opens only after the read before it, so each read finds the one
+  // chunk written since.
+  EXPECT_EQ(child.read(), "[  5%]\r");
+  writeFileBytes(second, "");
+  EXPECT_EQ(child.read(), "[ 50%]\r");
+  writeFileBytes(third, "");
+  EXPECT_EQ(child.read(), "Success\r\n");
+  EXPECT_EQ(child.read(), std::nullopt);
+
+  // A chunk's delay is waited out before it is written.
+  fake.on("slow", Reply().chunk(0, "a").chunk(300, "b").chunk(300, "c"));
+  ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(runAdb("slow").bytes, "abc");
+  EXPECT_GE(GetTickCount64() - start, 550u);
 }
 
 TEST(FakeAdb, GateHoldsTheOutputUntilItsFileExists) {
@@ -269,7 +293,7 @@ TEST(FakeAdb, HangingRunKeepsRunningUntilKilled) {
   EXPECT_EQ(child.read(), "/dev/input/event2: 0003 0035 000001c2\r\n");
   EXPECT_TRUE(child.stillRunningAfter(300));
   EXPECT_EQ(fake.killRunning(), 1);
-  EXPECT_FALSE(child.stillRunningAfter(5000));
+  EXPECT_FALSE(child.stillRunningAfter(kEventWaitMs));
   EXPECT_EQ(child.read(), std::nullopt);
   std::vector<FakeRun> runs = fake.runs();
   ASSERT_EQ(runs.size(), 1u);

@@ -143,6 +143,8 @@ int main() {
     print(bytes);
   }
   for (const Chunk& chunk : reply.chunks) {
+    if (!chunk.gate.empty())
+      while (!isFile(chunk.gate)) Sleep(10);
     if (chunk.delayMs > 0) Sleep(static_cast<DWORD>(chunk.delayMs));
     print(chunk.bytes);
   }

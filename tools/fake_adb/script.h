@@ -27,12 +27,14 @@ bool matches(const ArgsMatch& match, std::string_view program, std::string_view 
 struct Chunk {
   int delayMs = 0;
   std::string bytes;
+  std::string gate;  // "" = none; else the chunk waits until this file exists, then its delay
 };
 
 // What one run does, in this order: wait for the gate file, wait delayMs,
 // start the fake again with `spawn` as its arguments (a detached run that
 // inherits this run's standard output, as a server started by adb does),
-// write the file, print out, then outFile's bytes, then the chunks; then
+// write the file, print out, then outFile's bytes, then the chunks (each
+// after its own gate and delay); then
 // either sleep until killed or exit with exitCode.
 struct ReplyPlan {
   std::string out;
