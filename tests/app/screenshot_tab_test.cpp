@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/device_state.h"
@@ -27,6 +28,7 @@
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -501,19 +503,85 @@ TEST_F(ScreenshotTab, OpenedBytesAreSavedExactlyWithPollingPausedWhileEachDialog
   EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "48x36");
 }
 
-TEST_F(ScreenshotTab, AFileThatDoesNotDecodeReadsAsNothing) {
-  load(patternPng());
+// Whatever cannot be shown reads as nothing, alike in the box, the size, the
+// readings and the magnifier, and the program goes on. A file of another kind
+// (whatever its name) or too large to hold is unreadable: the box holds no
+// bytes. A picture that does not decode or is too large to show keeps its
+// bytes, to be saved as they are.
+TEST_F(ScreenshotTab, FilesThatCannotBeShownReadAsNothing) {
   TempDir temp("bad-picture");
-  std::string bad = temp.file("bad.png");
-  writeFileBytes(bad, "\x89PNG but nothing more");
-  DialogDriver driver(bad);
-  click(MainControl::超级按钮EX3);
-  driver.finish();
-  ASSERT_TRUE(driver.found());
-  EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "0x0");
-  EXPECT_EQ(at(MainControl::图片框1).place(), (ControlPlace{0, 0, 0, 0}));
-  move(3, 3);
-  EXPECT_EQ(readings(), (Readings{"3,3", "0,0,0", "0", "00000000", 0}));
+  const Bytes pattern = patternPng();
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> write;
+    bool bytesKept;
+  } cases[] = {
+      {"a PNG cut short", [&](const std::string& path) { writeFileBytes(path, asText(pattern).substr(0, 40)); }, true},
+      {"a damaged TIFF", [](const std::string& path) { writeFileBytes(path, asText(damagedTiff())); }, false},
+      {"a TIFF", [](const std::string& path) { writeFileBytes(path, asText(tiffFile(kWidth, kHeight, kRed))); }, false},
+      {"a picture followed by more bytes than any file is read up to",
+       [&](const std::string& path) { writeSparseFile(path, pattern, kMostWholeFileBytes + 1); }, false},
+      {"a PNG of 9000 x 9000",
+       [](const std::string& path) { writeFileBytes(path, asText(oneColourPng(9000, 9000, kRed))); }, true},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(pattern);
+    std::string path = temp.file("picture" + std::to_string(++serial) + ".png");
+    c.write(path);
+    DialogDriver driver(path);
+    click(MainControl::超级按钮EX3);
+    driver.finish();
+    ASSERT_TRUE(driver.found());
+    settle();
+    EXPECT_EQ(at(MainControl::图片框1).picture().empty(), !c.bytesKept);
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "0x0");
+    EXPECT_EQ(at(MainControl::图片框1).place(), (ControlPlace{0, 0, 0, 0}));
+    move(3, 3);
+    settle();
+    EXPECT_EQ(readings(), (Readings{"3,3", "0,0,0", "0", "00000000", 0}));
+    expectMagnifierAround(3, 3, patternAt, 0, 0);  // every cell black
+  }
+}
+
+// Every picture whose readings the tab shows, in whatever form GDI+ reads,
+// shows in the box and the magnifier with the same colours; a picture of a
+// kind that the tab does not open (a TIFF pulled from a device, say) shows
+// and reads nothing.
+TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
+  constexpr int kW = 40, kH = 30;
+  auto colour = [](int x, int y) {
+    if (x == 0 && y == 0) return RGB(0, 255, 0);
+    if (x == kW - 1 && y == kH - 1) return RGB(0, 0, 255);
+    return kRed;
+  };
+  struct Case {
+    std::string what;
+    Bytes bytes;
+    bool shown;
+  };
+  std::vector<Case> cases;
+  for (BmpForm form : {BmpForm::Rgb16, BmpForm::Bitfields16, BmpForm::Rle8, BmpForm::Rle4, BmpForm::Os2Core24,
+                       BmpForm::Bitfields32Rgba})
+    cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), true});
+  cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(c.bytes);
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.shown ? "40x30" : "0x0");
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{20, 15}, std::pair{kW - 1, kH - 1}}) {
+      move(x, y);
+      settle();
+      COLORREF want = c.shown ? colour(x, y) : 0;
+      EXPECT_EQ(at(MainControl::编辑框_RGB).text(), std::to_string(GetRValue(want)) + "," +
+                                                        std::to_string(GetGValue(want)) + "," +
+                                                        std::to_string(GetBValue(want)))
+          << x << "," << y;
+      EXPECT_EQ(ScreenCopy(at(MainControl::图片框2).handle()).at(105, 105), want) << x << "," << y;
+      if (c.shown) EXPECT_EQ(ScreenCopy(box()).at(x, y), want) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(ScreenshotTab, SavingWithoutAPictureShowsNoDialogAndLeavesFilesAlone) {
