@@ -200,7 +200,18 @@ TEST_F(ScreenshotTab, PixelReadingsFollowTheMouse) {
 
 TEST_F(ScreenshotTab, BeforeAnyPictureAMoveReadsZeroAndTheMagnifierStaysBlank) {
   move(5, 6);
+  settle();
   EXPECT_EQ(readings(), (Readings{"5,6", "0,0,0", "0", "00000000", 0}));
+  // Neither a view nor the grid: the magnifier shows its empty canvas.
+  HWND magnifier = at(MainControl::图片框2).handle();
+  ASSERT_TRUE(IsWindowVisible(magnifier));
+  ScreenCopy shown(magnifier);
+  for (int y = 0; y < kMagnifierSide; ++y)
+    for (int x = 0; x < kMagnifierSide; ++x)
+      if (shown.at(x, y) != RGB(255, 255, 255)) {
+        ADD_FAILURE() << "the magnifier drew at " << x << "," << y;
+        return;
+      }
 }
 
 TEST_F(ScreenshotTab, MagnifierShowsTheSquareAroundTheCursorAndKeepsItThroughRepaints) {
@@ -233,8 +244,10 @@ TEST_F(ScreenshotTab, TheFirstViewAfterASetUpIsTheSquareFromFiveFive) {
   EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "48x36");
 }
 
-// The quick magnifier copies only the square; the whole-picture snapshot must
-// give the same pixels wherever the square lies inside the picture.
+// The quick magnifier copies only the square: every cell holds its pixel of
+// the picture, black where the square reaches beyond the picture's edges
+// (even where the source has more to show there), and wherever the square
+// lies inside the picture that is what the whole-picture snapshot gives.
 TEST(Magnifier, CopyingOnlyTheSquareGivesTheWholeSnapshotsPixels) {
   struct Dib {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -256,22 +269,44 @@ TEST(Magnifier, CopyingOnlyTheSquareGivesTheWholeSnapshotsPixels) {
       return std::vector<std::uint32_t>(bits, bits + static_cast<size_t>(width) * height);
     }
   };
-  Dib picture(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) SetPixel(picture.dc, x, y, patternAt(x, y));
+  // The picture at the top left of a larger source, whose margin is green.
+  constexpr COLORREF kMargin = RGB(0, 255, 0);
+  Dib picture(kWidth + 30, kHeight + 30);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      SetPixel(picture.dc, x, y, x < kWidth && y < kHeight ? patternAt(x, y) : kMargin);
   MemoryDcOwner scratch(CreateCompatibleDC(picture.dc));
   struct Point {
     int x, y;
-  } points[] = {{10, 10}, {24, 18}, {37, 25}, {20, 11}};
+  } points[] = {
+      {10, 10}, {24, 18}, {37, 25}, {20, 11},                                       // the square inside
+      {0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1},        // corners
+      {24, 0}, {0, 18}, {kWidth - 1, 18}, {24, kHeight - 1},                       // edges
+      {3, 3}, {kWidth - 4, kHeight - 4}, {9, 9}, {38, 26}, {kWidth + 5, 10},       // partly beyond
+      {kWidth + 12, kHeight + 12},                                                  // wholly beyond
+  };
   for (Point p : points) {
     Dib quick(kMagnifierSide, kMagnifierSide), whole(kMagnifierSide, kMagnifierSide);
+    Dib expected(kMagnifierSide, kMagnifierSide);
+    for (int row = 0; row < kMagnifiedPixels; ++row)
+      for (int col = 0; col < kMagnifiedPixels; ++col) {
+        int px = p.x - 10 + col, py = p.y - 10 + row;
+        bool inside = px >= 0 && py >= 0 && px < kWidth && py < kHeight;
+        BrushOwner brush(CreateSolidBrush(inside ? patternAt(px, py) : RGB(0, 0, 0)));
+        RECT cell{col * kMagnifiedBlock, row * kMagnifiedBlock, (col + 1) * kMagnifiedBlock,
+                  (row + 1) * kMagnifiedBlock};
+        FillRect(expected.dc, &cell, brush.get());
+      }
+    drawMagnifierGrid(0, expected.dc);
     magnifyAround(quick.dc, picture.dc, kWidth, kHeight, p.x, p.y, scratch.get());
     drawMagnifierGrid(0, quick.dc);
-    magnifyThroughWholeSnapshot(whole.dc, picture.dc, kWidth, kHeight, p.x, p.y, scratch.get());
-    drawMagnifierGrid(0, whole.dc);
-    EXPECT_TRUE(quick.pixels() == whole.pixels()) << p.x << "," << p.y;
-    // And it is the pixel under the cursor in the middle.
-    EXPECT_EQ(GetPixel(quick.dc, 105, 105), patternAt(p.x, p.y));
+    EXPECT_TRUE(quick.pixels() == expected.pixels()) << p.x << "," << p.y;
+    bool squareInside = p.x >= 10 && p.y >= 10 && p.x + 10 < kWidth && p.y + 10 < kHeight;
+    if (squareInside) {
+      magnifyThroughWholeSnapshot(whole.dc, picture.dc, kWidth, kHeight, p.x, p.y, scratch.get());
+      drawMagnifierGrid(0, whole.dc);
+      EXPECT_TRUE(quick.pixels() == whole.pixels()) << p.x << "," << p.y;
+    }
   }
 }
 
@@ -588,8 +623,9 @@ TEST_F(ScreenshotTab, SavingWithoutAPictureShowsNoDialogAndLeavesFilesAlone) {
   TempDir temp("save-nothing");
   std::string existing = temp.file("keep.png");
   writeFileBytes(existing, "an earlier picture");
-  // Would pick the existing file, should a dialog come.
-  DialogDriver driver(existing, {}, 2000);
+  // Would pick the existing file, should a dialog come. The dialog is modal:
+  // once the click returns, one has come and gone or none came.
+  DialogDriver driver(existing);
   click(MainControl::超级按钮EX2);
   driver.finish();
   EXPECT_FALSE(driver.found());
