@@ -1,6 +1,7 @@
 #include "app/screenshot_tab.h"
 
 #include <string>
+#include <utility>
 
 #include "app/device_state.h"
 #include "app/globals.h"
@@ -13,6 +14,7 @@
 #include "bridge/file_dialogs.h"
 #include "picture/bitmap_image.h"
 #include "platform/files.h"
+#include "platform/picture_codecs.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -49,10 +51,13 @@ void setPollPaused(int paused) {
 }
 
 // Shows new picture bytes in 图片框1 and sets the tools up for them.
-void showPicture(const Bytes& bytes) {
+void showPicture(Bytes bytes) {
   ControlRef picture = control(MainControl::图片框1);
   picture.setPicture(Bytes());
   picture.setPicture(bytes);
+  // The box holds its own copy; a large file is not held twice more while
+  // the tools set up.
+  bytes = Bytes();
   processPendingEvents();
   reloadPictureTools();
 }
@@ -77,7 +82,7 @@ void takeScreenshot(int deviceIndex) {
   bool taken = device && adbClient && adbClient->captureScreenToFile(*device, &path, true, &bytes);
   // A pulled file that cannot be read back is a failed screenshot as well:
   // the tab keeps the picture it had.
-  if (taken && !bytes.empty()) showPicture(bytes);
+  if (taken && !bytes.empty()) showPicture(std::move(bytes));
   screenshotBusy = 0;
   button.setEnabled(true);
 }
@@ -87,7 +92,11 @@ void onOpenPictureClicked() {
   std::string chosen = openFileDialog(nullptr, std::nullopt, mainWindow.caption() + "  [添加图片]", kPictureFilter);
   setPollPaused(0);
   if (chosen.empty()) return;
-  showPicture(readWholeFile(chosen));
+  Bytes bytes = readWholeFile(chosen);
+  // Whatever the name says, content of another kind than the dialog offers
+  // is as unreadable as a file too large to hold.
+  if (pictureFormat(bytes) == PictureFormat::None) bytes = Bytes();
+  showPicture(std::move(bytes));
 }
 
 void onSavePictureClicked() {
@@ -127,7 +136,10 @@ void setupPictureTools() {
   ControlRef picture = control(MainControl::图片框1);
   pictureDc = picture.canvas();
   magnifierDc = control(MainControl::图片框2).canvas();
-  if (pictureImage) pictureImage->loadFromBytes(picture.picture());
+  // Only what the box can show is read, so that the readings never tell of
+  // a picture the box leaves blank, and no other kind of picture reaches
+  // the system's decoders.
+  if (Bytes bytes = picture.picture(); pictureImage && isDecodablePicture(bytes)) pictureImage->loadFromBytes(bytes);
   pictureWidth = pictureImage ? pictureImage->getWidth() : 0;
   pictureHeight = pictureImage ? pictureImage->getHeight() : 0;
   control(MainControl::标签_图片尺寸).setText(text::fromInt(pictureWidth) + "x" + text::fromInt(pictureHeight));

@@ -5,8 +5,12 @@
 // on the user-interface thread; the screenshot runs adb on it too.
 //
 // The picture is held twice: 图片框1 shows the picture bytes, and
-// pictureImage decodes the same bytes for pixel colours and the size. The
-// magnifier reads what 图片框1 shows, from the canvas the box paints from.
+// pictureImage decodes the same bytes for pixel colours and the size. Both
+// decode only what isDecodablePicture lets through (PNG, JPEG and BMP of a
+// bounded size), so the box, the readings and the size agree: anything else
+// shows and reads as nothing. An opened file of another kind, or too large
+// to read, is unreadable. The magnifier reads what 图片框1 shows, from the
+// canvas the box paints from.
 // Its handlers are declared in app/main_window_events.h.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/handle_owner.h"
@@ -18,8 +19,13 @@ std::optional<Bytes> tryReadWholeFile(std::string_view path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!f) return std::nullopt;
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-  Bytes out(static_cast<size_t>(size.QuadPart));
+  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > kMostWholeFileBytes) return std::nullopt;
+  Bytes out;
+  try {
+    out.resize(static_cast<size_t>(size.QuadPart));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   size_t done = 0;
   while (done < out.size()) {
     DWORD got = 0;

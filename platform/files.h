@@ -1,12 +1,19 @@
 // Whole-file reads and writes, and the clipboard's text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "platform/bytes.h"
 
-// The whole file; nothing when it cannot be read (an empty file gives empty bytes).
+// Larger files are not read: each copy of one would take a good part of a
+// 32-bit process's memory. Far above any picture or listing the program reads.
+inline constexpr std::int64_t kMostWholeFileBytes = std::int64_t{256} << 20;
+
+// The whole file; nothing when it cannot be read (an empty file gives empty
+// bytes), which includes a file of more than kMostWholeFileBytes and one for
+// which the memory is not there.
 std::optional<Bytes> tryReadWholeFile(std::string_view path);
 // The whole file; empty when it cannot be read.
 Bytes readWholeFile(std::string_view path);

@@ -8,25 +8,33 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <new>
 
 namespace {
 
-// A header may claim any size: a few hundred bytes of JPEG can claim 65500 x
-// 65500. Beyond this many pixels (512 MB of them, far above any screen or
-// photograph) a picture does not decode, whatever memory the process has.
-constexpr std::uint64_t kMostPixels = std::uint64_t{1} << 27;
-
 // Room for count pixels; false for a picture too large for this process's
-// memory, which then does not decode rather than end the program.
+// memory (a few hundred bytes of JPEG can claim 65500 x 65500), which then
+// does not decode rather than end the program.
 bool makeRoom(std::vector<std::uint32_t>& pixels, std::uint64_t count) {
-  if (count > kMostPixels || count > pixels.max_size()) return false;
+  if (count > kMostPicturePixels || count > pixels.max_size()) return false;
   try {
     pixels.assign(static_cast<size_t>(count), 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
+}
+
+std::optional<PictureSize> pngSize(const Bytes& bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  PictureSize size{static_cast<int>(image.width), static_cast<int>(image.height)};
+  png_image_free(&image);
+  return size;
 }
 
 }  // namespace
@@ -59,6 +67,23 @@ struct JpegError {
 
 void onJpegError(j_common_ptr info) {
   std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+std::optional<PictureSize> jpegSize(const Bytes& bytes) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = onJpegError;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    return std::nullopt;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  PictureSize size{static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+  jpeg_destroy_decompress(&info);
+  return size;
 }
 
 }  // namespace
@@ -101,8 +126,11 @@ namespace {
 
 // The two headers of a BMP file as far as the reader needs them, read from
 // their little-endian bytes.
-constexpr std::size_t kBmpFileHeaderSize = 14, kBmpInfoHeaderSize = 40;
+constexpr std::size_t kBmpFileHeaderSize = 14, kBmpInfoHeaderSize = 40, kBmpCoreHeaderSize = 12;
 constexpr std::uint32_t kBmpRgb = 0, kBmpBitfields = 3;
+// The red, green and blue masks of 32-bit bit fields in the order that the
+// reader takes them in, which is the usual one.
+constexpr std::uint32_t kBmpUsualMasks[] = {0x00FF0000, 0x0000FF00, 0x000000FF};
 
 std::uint32_t littleEndian(const Bytes& bytes, std::size_t at, int size) {
   std::uint32_t v = 0;
@@ -123,6 +151,26 @@ struct BmpInfoHeader {
   std::uint32_t biCompression;
   std::uint32_t biClrUsed;
 };
+
+// The OS/2 header gives 16-bit sizes; every later one 32-bit sizes, the
+// height negative for rows stored top-down.
+std::optional<PictureSize> bmpSize(const Bytes& bytes) {
+  if (bytes.size() < kBmpFileHeaderSize + kBmpCoreHeaderSize || littleEndian(bytes, 0, 2) != 0x4D42)
+    return std::nullopt;
+  const std::size_t h = kBmpFileHeaderSize;
+  std::uint32_t headerSize = littleEndian(bytes, h, 4);
+  std::int64_t width = 0, height = 0;
+  if (headerSize == kBmpCoreHeaderSize) {
+    width = littleEndian(bytes, h + 4, 2);
+    height = littleEndian(bytes, h + 6, 2);
+  } else if (headerSize >= kBmpInfoHeaderSize && headerSize <= bytes.size() - h) {
+    width = static_cast<std::int32_t>(littleEndian(bytes, h + 4, 4));
+    height = static_cast<std::int32_t>(littleEndian(bytes, h + 8, 4));
+    if (height < 0) height = -height;
+  }
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return std::nullopt;
+  return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+}
 
 }  // namespace
 
@@ -148,6 +196,13 @@ Pixels decodeBmp(const Bytes& bytes) {
   bool bottomUp = info.biHeight > 0;
   int bits = info.biBitCount;
   if (info.biCompression != kBmpRgb && !(info.biCompression == kBmpBitfields && bits == 32)) return out;
+  if (info.biCompression == kBmpBitfields) {
+    // The masks follow the first 40 bytes of the header, inside the later
+    // headers and after the plain one.
+    if (bytes.size() < h + kBmpInfoHeaderSize + sizeof kBmpUsualMasks) return out;
+    for (std::size_t i = 0; i < std::size(kBmpUsualMasks); ++i)
+      if (littleEndian(bytes, h + kBmpInfoHeaderSize + 4 * i, 4) != kBmpUsualMasks[i]) return out;
+  }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return out;
   // Sizes are worked out in 64 bits: the header's fields come from the file,
   // and in 32 bits their products can wrap round to something small.
@@ -184,11 +239,47 @@ Pixels decodeBmp(const Bytes& bytes) {
   return out;
 }
 
+PictureFormat pictureFormat(const Bytes& bytes) {
+  auto startsWith = [&](std::initializer_list<std::uint8_t> signature) {
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+  };
+  if (startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return PictureFormat::Png;
+  if (startsWith({0xFF, 0xD8, 0xFF})) return PictureFormat::Jpeg;
+  if (startsWith({'B', 'M'})) return PictureFormat::Bmp;
+  return PictureFormat::None;
+}
+
+std::optional<PictureSize> pictureSize(const Bytes& bytes) {
+  switch (pictureFormat(bytes)) {
+    case PictureFormat::Png:
+      return pngSize(bytes);
+    case PictureFormat::Jpeg:
+      return jpegSize(bytes);
+    case PictureFormat::Bmp:
+      return bmpSize(bytes);
+    case PictureFormat::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool isDecodablePicture(const Bytes& bytes) {
+  std::optional<PictureSize> size = pictureSize(bytes);
+  return size && size->width > 0 && size->height > 0 &&
+         static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) <= kMostPicturePixels;
+}
+
 Pixels decodePicture(const Bytes& bytes) {
-  if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
-    return decodePng(bytes);
-  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return decodeJpeg(bytes);
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return decodeBmp(bytes);
+  switch (pictureFormat(bytes)) {
+    case PictureFormat::Png:
+      return decodePng(bytes);
+    case PictureFormat::Jpeg:
+      return decodeJpeg(bytes);
+    case PictureFormat::Bmp:
+      return decodeBmp(bytes);
+    case PictureFormat::None:
+      break;
+  }
   return {};
 }
 

@@ -1,5 +1,57 @@
 #include "platform/picture_decode.h"
 
+#include <algorithm>
+#include <new>
+
+#include "platform/gdiplus_picture.h"
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+// The first frame's pixels exactly as GDI+ reads them: read out, not drawn,
+// so that no pixel is blended with its neighbours.
+Pixels decodeWithGdiplus(const Bytes& bytes) {
+  Pixels out;
+  GdiplusPicture picture(bytes);
+  ImageType type = ImageTypeUnknown;
+  if (picture.empty() || GdipGetImageType(picture.image(), &type) != Ok || type != ImageTypeBitmap) return out;
+  int width = picture.width(), height = picture.height();
+  if (width <= 0 || height <= 0 ||
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMostPicturePixels)
+    return out;
+  BitmapData data{};
+  GpRect rect(0, 0, width, height);
+  auto* bitmap = static_cast<GpBitmap*>(picture.image());
+  if (GdipBitmapLockBits(bitmap, &rect, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok) return out;
+  try {
+    out.argb.resize(static_cast<size_t>(width) * height);
+  } catch (const std::bad_alloc&) {
+    // Too large for what is left of the process's memory: shown as nothing.
+    GdipBitmapUnlockBits(bitmap, &data);
+    return out;
+  }
+  out.width = width;
+  out.height = height;
+  for (int row = 0; row < height; ++row) {
+    auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(data.Scan0) +
+                                                       static_cast<ptrdiff_t>(row) * data.Stride);
+    std::copy(src, src + width, out.argb.begin() + static_cast<ptrdiff_t>(row) * width);
+  }
+  GdipBitmapUnlockBits(bitmap, &data);
+  return out;
+}
+
+}  // namespace
+
+Pixels decodePictureFile(const Bytes& bytes) {
+  if (!isDecodablePicture(bytes)) return {};
+  Pixels own = decodePicture(bytes);
+  if (!own.empty()) return own;
+  return decodeWithGdiplus(bytes);
+}
+
 BitmapOwner makeAlphaBitmap(const Pixels& pixels) {
   if (pixels.empty()) return {};
   BITMAPINFO bi{};

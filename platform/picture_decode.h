@@ -1,6 +1,6 @@
-// Decoding picture bytes into 32-bit pixels: PNG through libpng, JPEG through
-// libjpeg and BMP by our own reader (the core picture box), and any format
-// GDI+ knows scaled to a size (the skinned pictures and the image group).
+// Decoding picture bytes into 32-bit pixels: PNG, JPEG and BMP at natural size
+// (the core picture box), and any format GDI+ knows scaled to a size (the
+// skinned pictures and the image group).
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,12 @@
 #include "platform/bytes.h"
 #include "platform/gdi_owner.h"
 #include "platform/picture_codecs.h"
+
+// A PNG, JPEG or BMP at natural size, by our own decoders or, for the forms
+// they leave out (16-bit and run-length BMPs, say), by GDI+, so that every
+// picture GDI+ reads shows too; empty for bytes that isDecodablePicture
+// refuses (GDI+ never sees those) and for pictures neither decodes.
+Pixels decodePictureFile(const Bytes& bytes);
 
 // Whatever GDI+ decodes (PNG, ICO, GIF, JPEG, BMP), first frame, scaled to
 // width x height; empty when it does not decode.

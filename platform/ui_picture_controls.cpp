@@ -160,7 +160,7 @@ class PictureBox final : public Control {
 
   void setPicture(const Bytes& bytes) override {
     bytes_ = bytes;
-    bitmap_ = makeAlphaBitmap(decodePicture(bytes));
+    bitmap_ = makeAlphaBitmap(decodePictureFile(bytes));
     renderCanvas();
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
   }

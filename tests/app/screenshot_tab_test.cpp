@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/device_state.h"
@@ -27,6 +28,7 @@
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -198,7 +200,18 @@ TEST_F(ScreenshotTab, PixelReadingsFollowTheMouse) {
 
 TEST_F(ScreenshotTab, BeforeAnyPictureAMoveReadsZeroAndTheMagnifierStaysBlank) {
   move(5, 6);
+  settle();
   EXPECT_EQ(readings(), (Readings{"5,6", "0,0,0", "0", "00000000", 0}));
+  // Neither a view nor the grid: the magnifier shows its empty canvas.
+  HWND magnifier = at(MainControl::图片框2).handle();
+  ASSERT_TRUE(IsWindowVisible(magnifier));
+  ScreenCopy shown(magnifier);
+  for (int y = 0; y < kMagnifierSide; ++y)
+    for (int x = 0; x < kMagnifierSide; ++x)
+      if (shown.at(x, y) != RGB(255, 255, 255)) {
+        ADD_FAILURE() << "the magnifier drew at " << x << "," << y;
+        return;
+      }
 }
 
 TEST_F(ScreenshotTab, MagnifierShowsTheSquareAroundTheCursorAndKeepsItThroughRepaints) {
@@ -231,8 +244,10 @@ TEST_F(ScreenshotTab, TheFirstViewAfterASetUpIsTheSquareFromFiveFive) {
   EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "48x36");
 }
 
-// The quick magnifier copies only the square; the whole-picture snapshot must
-// give the same pixels wherever the square lies inside the picture.
+// The quick magnifier copies only the square: every cell holds its pixel of
+// the picture, black where the square reaches beyond the picture's edges
+// (even where the source has more to show there), and wherever the square
+// lies inside the picture that is what the whole-picture snapshot gives.
 TEST(Magnifier, CopyingOnlyTheSquareGivesTheWholeSnapshotsPixels) {
   struct Dib {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -254,22 +269,44 @@ TEST(Magnifier, CopyingOnlyTheSquareGivesTheWholeSnapshotsPixels) {
       return std::vector<std::uint32_t>(bits, bits + static_cast<size_t>(width) * height);
     }
   };
-  Dib picture(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) SetPixel(picture.dc, x, y, patternAt(x, y));
+  // The picture at the top left of a larger source, whose margin is green.
+  constexpr COLORREF kMargin = RGB(0, 255, 0);
+  Dib picture(kWidth + 30, kHeight + 30);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      SetPixel(picture.dc, x, y, x < kWidth && y < kHeight ? patternAt(x, y) : kMargin);
   MemoryDcOwner scratch(CreateCompatibleDC(picture.dc));
   struct Point {
     int x, y;
-  } points[] = {{10, 10}, {24, 18}, {37, 25}, {20, 11}};
+  } points[] = {
+      {10, 10}, {24, 18}, {37, 25}, {20, 11},                                       // the square inside
+      {0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1},        // corners
+      {24, 0}, {0, 18}, {kWidth - 1, 18}, {24, kHeight - 1},                       // edges
+      {3, 3}, {kWidth - 4, kHeight - 4}, {9, 9}, {38, 26}, {kWidth + 5, 10},       // partly beyond
+      {kWidth + 12, kHeight + 12},                                                  // wholly beyond
+  };
   for (Point p : points) {
     Dib quick(kMagnifierSide, kMagnifierSide), whole(kMagnifierSide, kMagnifierSide);
+    Dib expected(kMagnifierSide, kMagnifierSide);
+    for (int row = 0; row < kMagnifiedPixels; ++row)
+      for (int col = 0; col < kMagnifiedPixels; ++col) {
+        int px = p.x - 10 + col, py = p.y - 10 + row;
+        bool inside = px >= 0 && py >= 0 && px < kWidth && py < kHeight;
+        BrushOwner brush(CreateSolidBrush(inside ? patternAt(px, py) : RGB(0, 0, 0)));
+        RECT cell{col * kMagnifiedBlock, row * kMagnifiedBlock, (col + 1) * kMagnifiedBlock,
+                  (row + 1) * kMagnifiedBlock};
+        FillRect(expected.dc, &cell, brush.get());
+      }
+    drawMagnifierGrid(0, expected.dc);
     magnifyAround(quick.dc, picture.dc, kWidth, kHeight, p.x, p.y, scratch.get());
     drawMagnifierGrid(0, quick.dc);
-    magnifyThroughWholeSnapshot(whole.dc, picture.dc, kWidth, kHeight, p.x, p.y, scratch.get());
-    drawMagnifierGrid(0, whole.dc);
-    EXPECT_TRUE(quick.pixels() == whole.pixels()) << p.x << "," << p.y;
-    // And it is the pixel under the cursor in the middle.
-    EXPECT_EQ(GetPixel(quick.dc, 105, 105), patternAt(p.x, p.y));
+    EXPECT_TRUE(quick.pixels() == expected.pixels()) << p.x << "," << p.y;
+    bool squareInside = p.x >= 10 && p.y >= 10 && p.x + 10 < kWidth && p.y + 10 < kHeight;
+    if (squareInside) {
+      magnifyThroughWholeSnapshot(whole.dc, picture.dc, kWidth, kHeight, p.x, p.y, scratch.get());
+      drawMagnifierGrid(0, whole.dc);
+      EXPECT_TRUE(quick.pixels() == whole.pixels()) << p.x << "," << p.y;
+    }
   }
 }
 
@@ -501,27 +538,94 @@ TEST_F(ScreenshotTab, OpenedBytesAreSavedExactlyWithPollingPausedWhileEachDialog
   EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "48x36");
 }
 
-TEST_F(ScreenshotTab, AFileThatDoesNotDecodeReadsAsNothing) {
-  load(patternPng());
+// Whatever cannot be shown reads as nothing, alike in the box, the size, the
+// readings and the magnifier, and the program goes on. A file of another kind
+// (whatever its name) or too large to hold is unreadable: the box holds no
+// bytes. A picture that does not decode or is too large to show keeps its
+// bytes, to be saved as they are.
+TEST_F(ScreenshotTab, FilesThatCannotBeShownReadAsNothing) {
   TempDir temp("bad-picture");
-  std::string bad = temp.file("bad.png");
-  writeFileBytes(bad, "\x89PNG but nothing more");
-  DialogDriver driver(bad);
-  click(MainControl::超级按钮EX3);
-  driver.finish();
-  ASSERT_TRUE(driver.found());
-  EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "0x0");
-  EXPECT_EQ(at(MainControl::图片框1).place(), (ControlPlace{0, 0, 0, 0}));
-  move(3, 3);
-  EXPECT_EQ(readings(), (Readings{"3,3", "0,0,0", "0", "00000000", 0}));
+  const Bytes pattern = patternPng();
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> write;
+    bool bytesKept;
+  } cases[] = {
+      {"a PNG cut short", [&](const std::string& path) { writeFileBytes(path, asText(pattern).substr(0, 40)); }, true},
+      {"a damaged TIFF", [](const std::string& path) { writeFileBytes(path, asText(damagedTiff())); }, false},
+      {"a TIFF", [](const std::string& path) { writeFileBytes(path, asText(tiffFile(kWidth, kHeight, kRed))); }, false},
+      {"a picture followed by more bytes than any file is read up to",
+       [&](const std::string& path) { writeSparseFile(path, pattern, kMostWholeFileBytes + 1); }, false},
+      {"a PNG of 9000 x 9000",
+       [](const std::string& path) { writeFileBytes(path, asText(oneColourPng(9000, 9000, kRed))); }, true},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(pattern);
+    std::string path = temp.file("picture" + std::to_string(++serial) + ".png");
+    c.write(path);
+    DialogDriver driver(path);
+    click(MainControl::超级按钮EX3);
+    driver.finish();
+    ASSERT_TRUE(driver.found());
+    settle();
+    EXPECT_EQ(at(MainControl::图片框1).picture().empty(), !c.bytesKept);
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), "0x0");
+    EXPECT_EQ(at(MainControl::图片框1).place(), (ControlPlace{0, 0, 0, 0}));
+    move(3, 3);
+    settle();
+    EXPECT_EQ(readings(), (Readings{"3,3", "0,0,0", "0", "00000000", 0}));
+    expectMagnifierAround(3, 3, patternAt, 0, 0);  // every cell black
+  }
+}
+
+// Every picture whose readings the tab shows, in whatever form GDI+ reads,
+// shows in the box and the magnifier with the same colours; a picture of a
+// kind that the tab does not open (a TIFF pulled from a device, say) shows
+// and reads nothing.
+TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
+  constexpr int kW = 40, kH = 30;
+  auto colour = [](int x, int y) {
+    if (x == 0 && y == 0) return RGB(0, 255, 0);
+    if (x == kW - 1 && y == kH - 1) return RGB(0, 0, 255);
+    return kRed;
+  };
+  struct Case {
+    std::string what;
+    Bytes bytes;
+    bool shown;
+  };
+  std::vector<Case> cases;
+  for (BmpForm form : {BmpForm::Rgb16, BmpForm::Bitfields16, BmpForm::Rle8, BmpForm::Rle4, BmpForm::Os2Core24,
+                       BmpForm::Bitfields32Rgba})
+    cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), true});
+  cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(c.bytes);
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.shown ? "40x30" : "0x0");
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{20, 15}, std::pair{kW - 1, kH - 1}}) {
+      move(x, y);
+      settle();
+      COLORREF want = c.shown ? colour(x, y) : 0;
+      EXPECT_EQ(at(MainControl::编辑框_RGB).text(), std::to_string(GetRValue(want)) + "," +
+                                                        std::to_string(GetGValue(want)) + "," +
+                                                        std::to_string(GetBValue(want)))
+          << x << "," << y;
+      EXPECT_EQ(ScreenCopy(at(MainControl::图片框2).handle()).at(105, 105), want) << x << "," << y;
+      if (c.shown) EXPECT_EQ(ScreenCopy(box()).at(x, y), want) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(ScreenshotTab, SavingWithoutAPictureShowsNoDialogAndLeavesFilesAlone) {
   TempDir temp("save-nothing");
   std::string existing = temp.file("keep.png");
   writeFileBytes(existing, "an earlier picture");
-  // Would pick the existing file, should a dialog come.
-  DialogDriver driver(existing, {}, 2000);
+  // Would pick the existing file, should a dialog come. The dialog is modal:
+  // once the click returns, one has come and gone or none came.
+  DialogDriver driver(existing);
   click(MainControl::超级按钮EX2);
   driver.finish();
   EXPECT_FALSE(driver.found());

@@ -18,6 +18,7 @@
 #include "platform/wide.h"
 #include "platform/workers.h"
 #include "tests/support/files.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -33,6 +34,10 @@ TEST(Files, WholeFileRoundTripKeepsEveryByte) {
   EXPECT_TRUE(readWholeFile(path).empty());
   EXPECT_TRUE(readWholeFile(dir.file("missing")).empty());
   EXPECT_FALSE(isFile(dir.path()));  // a folder is no file
+  // A file too large to be read whole reads as none, like a missing one.
+  writeSparseFile(path, bytes, kMostWholeFileBytes + 1);
+  EXPECT_FALSE(tryReadWholeFile(path).has_value());
+  EXPECT_TRUE(readWholeFile(path).empty());
 }
 
 TEST(Clipboard, TextRoundTripsThroughCodePage936) {

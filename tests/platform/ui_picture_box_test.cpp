@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/gdi_owner.h"
 #include "platform/ui.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -127,6 +130,48 @@ TEST_F(PictureBoxTest, ANewPictureOrSizeRendersTheCanvasAfresh) {
   EXPECT_EQ(box.canvas(), canvas);
   EXPECT_EQ(GetPixel(canvas, 29, 19), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(canvas, 30, 5), CLR_INVALID);  // the canvas has the box's size
+}
+
+// The box shows what GDI+ reads of a PNG, JPEG or BMP, in every form GDI+
+// knows, and leaves out everything else: other kinds of picture (which never
+// reach GDI+) and pictures larger than any decoder takes.
+TEST_F(PictureBoxTest, ShowsEveryFormGdiplusReadsAndNoOtherKindOrSize) {
+  constexpr COLORREF kRedPixel = RGB(255, 0, 0), kGreenCorner = RGB(0, 255, 0), kBlueCorner = RGB(0, 0, 255);
+  constexpr COLORREF kWhite = RGB(255, 255, 255);
+  constexpr int kW = 40, kH = 30;
+  auto colour = [](int x, int y) {
+    if (x == 0 && y == 0) return kGreenCorner;
+    if (x == kW - 1 && y == kH - 1) return kBlueCorner;
+    return kRedPixel;
+  };
+  ControlRef box = window[Pic::图片框2];
+  HDC canvas = box.canvas();
+  struct Case {
+    std::string what;
+    Bytes bytes;
+    bool shown;
+  };
+  std::vector<Case> cases;
+  for (BmpForm form : {BmpForm::Rgb16, BmpForm::Bitfields16, BmpForm::Rle8, BmpForm::Rle4, BmpForm::Os2Core24,
+                       BmpForm::Bitfields32Rgba})
+    cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), true});
+  cases.push_back({"TIFF", tiffFile(kW, kH, kRedPixel), false});
+  cases.push_back({"damaged TIFF", damagedTiff(), false});
+  cases.push_back({"PNG of 9000 x 9000", oneColourPng(9000, 9000, kRedPixel), false});
+  for (const Case& c : cases) {
+    box.setPicture(greenPicture(10, 10));  // something else first, which the picture replaces
+    box.setPicture(c.bytes);
+    EXPECT_EQ(box.picture(), c.bytes) << c.what;
+    if (c.shown) {
+      EXPECT_EQ(GetPixel(canvas, 0, 0), kGreenCorner) << c.what;
+      EXPECT_EQ(GetPixel(canvas, 20, 15), kRedPixel) << c.what;
+      EXPECT_EQ(GetPixel(canvas, kW - 1, kH - 1), kBlueCorner) << c.what;
+      EXPECT_EQ(GetPixel(canvas, kW, kH), kWhite) << c.what;  // beyond the picture
+    } else {
+      EXPECT_EQ(GetPixel(canvas, 0, 0), kWhite) << c.what;
+      EXPECT_EQ(GetPixel(canvas, 20, 15), kWhite) << c.what;
+    }
+  }
 }
 
 TEST_F(PictureBoxTest, TheFrameScrollsALargePictureToItsLastPixelAndBack) {

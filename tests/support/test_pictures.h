@@ -1,0 +1,42 @@
+// Picture files that the tests build byte by byte: BMPs of the forms that
+// GDI+ reads beside the plain ones, a PNG of many pixels in a few kilobytes,
+// TIFFs whole and damaged, and a file of more bytes than any file is read up
+// to that takes next to no room on disk.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/bytes.h"
+
+using PixelColour = std::function<COLORREF(int x, int y)>;
+
+// The BMP forms that our own reader leaves to GDI+.
+enum class BmpForm {
+  Rgb16,           // 16 bits, 5 each, no compression
+  Bitfields16,     // 16 bits in 5-6-5 bit fields
+  Rle8,            // run-length 8-bit palette
+  Rle4,            // run-length 4-bit palette
+  Os2Core24,       // the 12-byte OS/2 header, 24 bits
+  Bitfields32Rgba  // 32-bit bit fields with red in the lowest byte
+};
+const char* bmpFormName(BmpForm form);
+// A BMP of that form, each pixel its colour. Colours should be exact in every
+// form (each channel 0 or 255), and the palette forms take at most 16.
+Bytes bmpFile(BmpForm form, int width, int height, const PixelColour& colour);
+
+// A PNG of one colour in a palette of one bit per pixel: 9000 x 9000 of it
+// takes a few kilobytes, and GDI+ holds it in about 10 MB.
+Bytes oneColourPng(int width, int height, COLORREF colour);
+
+// A TIFF of one colour, encoded by GDI+.
+Bytes tiffFile(int width, int height, COLORREF colour);
+// "II*\0", a first directory at byte 8 whose entries are nonsense, and 2000
+// bytes of a fixed pseudo-random sequence.
+Bytes damagedTiff();
+
+// Creates path holding these bytes and then zeros up to size bytes in all,
+// without writing the zeros: the disk holds little more than the bytes.
+void writeSparseFile(const std::string& path, const Bytes& start, long long size);
