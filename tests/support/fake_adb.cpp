@@ -81,6 +81,11 @@ Reply& Reply::chunk(int delayMs, std::string_view bytes) {
   return *this;
 }
 
+Reply& Reply::gatedChunk(const std::string& gate, std::string_view bytes) {
+  data_.chunks.push_back({0, std::string(bytes), gate});
+  return *this;
+}
+
 Reply& Reply::gate(const std::string& path) {
   data_.gate = path;
   return *this;

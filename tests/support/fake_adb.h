@@ -62,7 +62,7 @@ struct LastWordTag {};
 // What one run does, in this order: wait for the gate file, wait the delay,
 // start spawn()'s run (which inherits this run's output and outlives it),
 // write the file, print out(), then outFile()'s bytes, then each chunk after
-// its own delay; then hang until killed, or exit (0 unless exit() says).
+// its own delay or gate; then hang until killed, or exit (0 unless exit() says).
 class Reply {
  public:
   Reply& out(std::string_view bytes);          // appends
@@ -70,6 +70,10 @@ class Reply {
   Reply& exit(std::uint32_t code);
   Reply& delay(int ms);
   Reply& chunk(int delayMs, std::string_view bytes);
+  // A chunk printed once the file `gate` exists: a test that makes the file
+  // only after the reader has handled the chunks before knows that each
+  // chunk reaches the reader as a read of its own.
+  Reply& gatedChunk(const std::string& gate, std::string_view bytes);
   Reply& gate(const std::string& path);          // waits until this file exists
   Reply& hang();
   // Starts the fake again with these arguments, holding this run's output.

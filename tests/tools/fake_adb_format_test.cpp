@@ -50,7 +50,7 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
   ReplyPlan full;
   full.out = "a\r\n\0b"s;
   full.outFile = "C:\\f.txt";
-  full.chunks = {{5, "x"}, {0, "\r\r\n"}};
+  full.chunks = {{5, "x"}, {0, "\r\r\n", "C:\\chunk gate"}};
   full.exitCode = 0xC0000005u;
   full.delayMs = 30;
   full.gate = "C:\\gate";
@@ -74,6 +74,8 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
   ASSERT_EQ(f.chunks.size(), 2u);
   EXPECT_EQ(f.chunks[1].bytes, "\r\r\n");
   EXPECT_EQ(f.chunks[0].delayMs, 5);
+  EXPECT_EQ(f.chunks[0].gate, "");
+  EXPECT_EQ(f.chunks[1].gate, "C:\\chunk gate");
   EXPECT_EQ(f.exitCode, 0xC0000005u);
   EXPECT_EQ(f.delayMs, 30);
   EXPECT_EQ(f.gate, full.gate);

@@ -236,14 +236,21 @@ TEST(FakeAdb, NthRunGetsTheNthReplyAcrossConcurrentRuns) {
   EXPECT_EQ(fake.runs().back().runNumber, kRuns + 1);
 }
 
-TEST(FakeAdb, ChunksArriveOneByOne) {
+TEST(FakeAdb, GatedChunksArriveOneByOne) {
   FakeAdb fake;
-  fake.on("install a.apk", Reply().chunk(0, "[  5%]\r").chunk(400, "[ 50%]\r").chunk(400, "Success\r\n"));
+  const std::string gates[] = {fake.file("second"), fake.file("third")};
+  fake.on("install a.apk",
+          Reply().chunk(0, "[  5%]\r").gatedChunk(gates[0], "[ 50%]\r").gatedChunk(gates[1], "Success\r\n"));
   PipedChild child(FakeAdb::programPath() + " install a.apk");
   ASSERT_TRUE(child.started());
+  // Each gate opens only once the read before has returned, so no two chunks
+  // can meet in the pipe, however slow this reader is.
   std::vector<std::string> reads;
-  while (auto got = child.read())
-    if (!got->empty()) reads.push_back(*got);
+  while (auto got = child.read()) {
+    if (got->empty()) continue;
+    if (reads.size() < std::size(gates)) writeFileBytes(gates[reads.size()], "");
+    reads.push_back(*got);
+  }
   EXPECT_EQ(reads, (std::vector<std::string>{"[  5%]\r", "[ 50%]\r", "Success\r\n"}));
 }
 

@@ -144,6 +144,8 @@ int main() {
   }
   for (const Chunk& chunk : reply.chunks) {
     if (chunk.delayMs > 0) Sleep(static_cast<DWORD>(chunk.delayMs));
+    if (!chunk.gate.empty())
+      while (!isFile(chunk.gate)) Sleep(10);
     print(chunk.bytes);
   }
   if (reply.hang)

@@ -71,7 +71,9 @@ std::string formatScript(const std::vector<ScriptRule>& rules) {
       s += formatRecord({"reply"});
       if (!r.out.empty()) s += formatRecord({"out", r.out});
       if (!r.outFile.empty()) s += formatRecord({"outfile", r.outFile});
-      for (const Chunk& c : r.chunks) s += formatRecord({"chunk", text::fromInt(c.delayMs), c.bytes});
+      for (const Chunk& c : r.chunks)
+        s += c.gate.empty() ? formatRecord({"chunk", text::fromInt(c.delayMs), c.bytes})
+                            : formatRecord({"chunk", text::fromInt(c.delayMs), c.bytes, c.gate});
       s += formatRecord({"exit", text::fromInt(r.exitCode)});
       if (r.delayMs) s += formatRecord({"delay", text::fromInt(r.delayMs)});
       if (!r.gate.empty()) s += formatRecord({"gate", r.gate});
@@ -118,8 +120,8 @@ std::optional<std::vector<ScriptRule>> parseScript(std::string_view text, int* b
       r.out = f[1];
     } else if (key == "outfile" && f.size() == 2) {
       r.outFile = f[1];
-    } else if (key == "chunk" && f.size() == 3 && number(f[1]) && *number(f[1]) <= INT_MAX) {
-      r.chunks.push_back(Chunk{static_cast<int>(*number(f[1])), f[2]});
+    } else if (key == "chunk" && (f.size() == 3 || f.size() == 4) && number(f[1]) && *number(f[1]) <= INT_MAX) {
+      r.chunks.push_back(Chunk{static_cast<int>(*number(f[1])), f[2], f.size() == 4 ? f[3] : ""});
     } else if (key == "exit" && f.size() == 2 && number(f[1]) && *number(f[1]) <= 0xFFFFFFFFLL) {
       r.exitCode = static_cast<std::uint32_t>(*number(f[1]));
     } else if (key == "delay" && f.size() == 2 && number(f[1]) && *number(f[1]) <= INT_MAX) {

@@ -24,9 +24,11 @@ struct ArgsMatch {
 // An invalid regex matches nothing.
 bool matches(const ArgsMatch& match, std::string_view program, std::string_view args);
 
+// Printed after its delay, and then only once its gate file (when given) exists.
 struct Chunk {
   int delayMs = 0;
   std::string bytes;
+  std::string gate;  // "" = none
 };
 
 // What one run does, in this order: wait for the gate file, wait delayMs,
