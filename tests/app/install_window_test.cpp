@@ -342,6 +342,57 @@ TEST_F(InstallFlowTest, WithoutAValidDeviceNoDialogOpens) {
   }
 }
 
+// Milliseconds on the system's tick count, which moves in steps of up to
+// 16 ms; a timed wait may end a step early. Spans are compared with this slack.
+ULONGLONG now() { return GetTickCount64(); }
+constexpr ULONGLONG kTickSlackMs = 50;
+
+TEST_F(InstallFlowTest, TheInstallRunsNoSoonerThanTwoSecondsAfterItsWindowOpens) {
+  FakeAdb fake;
+  fake.on(Match::prefix("-s SER install -r "), Reply().out("Success\r\n"));
+  DeviceRecord device;
+  device.online = 1;
+  device.serial = "SER";
+  ULONGLONG beforeTheWindow = now();
+  std::thread a([&] { startApkInstall(device, "C:\\apks\\demo.apk"); });
+  EXPECT_TRUE(pumpUntil([&] { return fake.ran(Match::prefix("-s SER install -r ")); }));
+  ULONGLONG afterTheRun = now();
+  EXPECT_GE(afterTheRun - beforeTheWindow, kInstallStartDelayMs - kTickSlackMs);
+  closeInstallWindows();
+  EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+  a.join();
+}
+
+TEST_F(InstallFlowTest, ClosingTheWindowDuringItsWaitCancelsTheInstall) {
+  FakeAdb fake;
+  fake.on(Match::prefix("-s SER install -r "), Reply().out("Success\r\n"));
+  DeviceRecord device;
+  device.online = 1;
+  device.serial = "SER";
+  // A close that comes after the wait proves nothing, so a slow close is tried again.
+  bool closedInTime = false;
+  for (int attempt = 1; attempt <= 3 && !closedInTime; ++attempt) {
+    SCOPED_TRACE(attempt);
+    int runsBefore = static_cast<int>(fake.runs().size());
+    ULONGLONG beforeTheWindow = now();
+    std::thread a([&] { startApkInstall(device, "C:\\apks\\demo.apk"); });
+    HWND install = nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return (install = findOwnTopLevel(nullptr, L"Apk 安装器")) != nullptr; }));
+    PostMessageW(install, WM_CLOSE, 0, 0);  // what the window's close button does
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(install); }));
+    // Gone before the wait of a window made after beforeTheWindow could end.
+    closedInTime = now() - beforeTheWindow < kInstallStartDelayMs - kTickSlackMs;
+    closeInstallWindows();  // in case it could not be closed above
+    // Whether the install ran is known only once its worker has ended.
+    EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+    a.join();
+    if (closedInTime) {
+      EXPECT_EQ(static_cast<int>(fake.runs().size()), runsBefore);
+    }
+  }
+  if (!closedInTime) GTEST_SKIP() << "no window could be closed within its wait";
+}
+
 TEST_F(InstallFlowTest, EachWindowRunsItsOwnCommandLine) {
   FakeAdb fake;
   fake.on(Match::prefix("-s "), Reply().out("Success\r\n"));
