@@ -154,8 +154,11 @@ void installThread(int windowId) {
   std::string line;
   {
     std::lock_guard lock(openMutex);
+    // A window closed during the wait cancels its install. It counts as
+    // closed from its destruction on, which comes before its loader (a
+    // thread that may not have run since) forgets it.
     auto it = openWindows.find(windowId);
-    if (it == openWindows.end()) return;  // closed while it waited
+    if (it == openWindows.end() || !WindowRef(windowId).exists()) return;
     line = it->second.commandLine;
   }
   runInstallWithProgress(WindowRef(windowId), line);

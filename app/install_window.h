@@ -3,7 +3,9 @@
 // install progress window modally on that same worker. The window's creation
 // starts a second worker that runs adb's install and shows the download
 // percentage and the outcome in the window, which stays open until the user
-// closes it.
+// closes it. Closing it during the wait before adb starts cancels the
+// install; once adb runs, closing it leaves adb to finish and drops the
+// window's later texts.
 //
 // Each window keeps its own copy of its command line, so a second install
 // chosen while a first window is open never changes what the first one runs.
@@ -44,7 +46,7 @@ std::string textAfterLastSeparator(std::string_view text, std::string_view separ
                                    bool ignoreCase = false);
 
 // The install worker of the window numbered windowId: waits, then runs that
-// window's command line.
+// window's command line unless the window was closed meanwhile.
 void installThread(int windowId);
 
 // Runs commandLine as runProcessCaptured does (same outputs and result) and

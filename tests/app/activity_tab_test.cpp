@@ -131,13 +131,21 @@ TEST(ResumedActivity, TheTopResumedRecordComesBeforeAnyOther) {
 }
 
 TEST_F(ActivityTab, WithoutAValidCurrentDeviceTheButtonsDoNothing) {
+  // A known latest worker, whatever ran before in this process: a start
+  // whose field is no package/class, which runs no adb. A stop request marks
+  // it, so that a worker started later would show.
+  field().setText("no class");
+  press(MainControl::按钮EX5);
+  ASSERT_TRUE(latestActivityWorker());
+  latestActivityWorker().requestStop();
+
   for (int index : {0, 2}) {
     currentDeviceIndex = index;
     field().setText("com.example/.Main");
     output().setText("before");
     click(MainControl::按钮EX5, 3);
     click(MainControl::按钮EX6, 3);
-    EXPECT_FALSE(latestActivityWorker()) << index;
+    EXPECT_TRUE(latestActivityWorker().stopRequested()) << index;
     EXPECT_EQ(output().text(), "before");
     EXPECT_EQ(field().text(), "com.example/.Main");
   }

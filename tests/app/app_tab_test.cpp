@@ -110,8 +110,14 @@ TEST_F(AppTab, ClassFillWritesEachRowsLauncherActivity) {
   putRows({{"1", "com.example.notes", "", "p1"}, {"2", "com.example.maps", "stale", "p2"}, {"3", "com.nothing", "", "p3"}});
   pressAndWait(MainControl::按钮EX4);
   EXPECT_EQ(list().cell(1, 3), "com.example.notes.MainActivity");
+  // The listing lacks maps and its dump has no launcher filter for it: the
+  // stale class is cleared.
+  EXPECT_EQ(list().cell(2, 3), "");
   EXPECT_EQ(list().cell(3, 3), "");
   EXPECT_EQ(fake.runCount(kMonkey), 3);
+  EXPECT_EQ(fake.runCount("-s SER shell dumpsys package com.example.maps"), 1);
+  EXPECT_EQ(fake.runCount("-s SER shell dumpsys package com.nothing"), 1);
+  EXPECT_TRUE(fake.neverRan("-s SER shell dumpsys package com.example.notes"));
   EXPECT_TRUE(fake.unscriptedRuns().empty());
 }
 
@@ -182,6 +188,15 @@ TEST_F(AppTab, AClassFillOvertakenByANewListingWritesNoClass) {
 }
 
 TEST_F(AppTab, WithoutAValidCurrentDeviceNothingRuns) {
+  // Known latest workers, whatever ran before in this process: a class fill
+  // of an empty list and a double-click on no row, which run no adb. A stop
+  // request marks them, so that a worker started later would show.
+  pressAndWait(MainControl::按钮EX4);
+  doubleClickRow(0);
+  ASSERT_TRUE(appStartWorker());
+  EXPECT_TRUE(waitForWorker(appStartWorker()));
+  for (const Worker& known : {packageListWorker(), appStartWorker()}) known.requestStop();
+
   putRows(kThreeApps);
   list().selectRow(1);
   for (int index : {0, 2}) {
@@ -189,8 +204,8 @@ TEST_F(AppTab, WithoutAValidCurrentDeviceNothingRuns) {
     for (MainControl b : {MainControl::按钮EX1, MainControl::按钮EX2, MainControl::按钮EX3, MainControl::按钮EX4})
       click(b, 4);
     doubleClickRow(1);
-    EXPECT_FALSE(packageListWorker()) << index;
-    EXPECT_FALSE(appStartWorker()) << index;
+    EXPECT_TRUE(packageListWorker().stopRequested()) << index;
+    EXPECT_TRUE(appStartWorker().stopRequested()) << index;
   }
   EXPECT_EQ(rows(), kThreeApps);
   EXPECT_TRUE(fake.runs().empty());

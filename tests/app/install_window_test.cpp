@@ -114,14 +114,17 @@ class InstallWindowTest : public ::testing::Test {
     SetWindowSubclass(window[InstallControl::标签EX2].handle(), recordWrites, 1, 0);
     SetWindowSubclass(window[InstallControl::进度条EX1].handle(), recordWrites, 2, 0);
   }
-  // Runs the install on another thread while this one serves the window.
-  bool run(const std::string& line, std::string* errorText = nullptr) {
+  // Runs the install on another thread while this one serves the window and
+  // runs whileRunning.
+  bool run(const std::string& line, std::string* errorText = nullptr,
+           const std::function<void()>& whileRunning = {}) {
     std::atomic<bool> done{false};
     bool ok = false;
     std::thread t([&] {
       ok = runInstallWithProgress(window, line, nullptr, nullptr, errorText);
       done = true;
     });
+    if (whileRunning) whileRunning();
     EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
     t.join();
     return ok;
@@ -148,41 +151,79 @@ TEST_F(InstallWindowTest, WindowShowsItsDesign) {
 }
 
 TEST_F(InstallWindowTest, ReadsMoveTheBarAndTheStatusAndTheOutputDecides) {
+  // Each read of adb's output with the writes it makes. adb prints a read's
+  // bytes only once the writes of the read before have come, so every read
+  // arrives alone; a read before the last must therefore make some.
+  struct Read {
+    std::string bytes;
+    std::vector<std::string> writes;
+  };
   struct Case {
     const char* name;
-    std::vector<std::string> chunks;
+    std::vector<Read> reads;
     std::uint32_t exit;
-    std::vector<std::string> writes;
+    std::string finalStatus;
     bool result;
   } cases[] = {
       {"three reads",
-       {"[  1%]", "[ 50%]", "[100%]", "Success\r\n"},
+       {{"[  1%]", {"bar 1", "text 已下载：1%"}},
+        {"[ 50%]", {"bar 50", "text 已下载：50%"}},
+        {"[100%]", {"bar 100", "text 已下载：100%", "text 正在安装 ..."}},
+        {"Success\r\n", {}}},
        0,
-       {"bar 1", "text 已下载：1%", "bar 50", "text 已下载：50%", "bar 100", "text 已下载：100%", "text 正在安装 ...",
-        "text 安装完成"},
+       "text 安装完成",
        true},
-      {"letters after digits", {"[ 45abc%]"}, 0, {"bar 45", "text 已下载：45abc%", "text 安装失败"}, true},
-      {"no closing mark, nothing between", {"[ 45", "[%]"}, 0, {"text 安装失败"}, true},
-      {"above 100", {"[250%]"}, 0, {"bar 100", "text 已下载：250%", "text 安装失败"}, true},
-      {"Success with an error code", {"Failure? Success\r\n"}, 1, {"text 安装完成"}, false},
-      {"refused", {"Failure [INSTALL_FAILED_INVALID_APK]\r\n"}, 0, {"text 安装失败"}, true},
+      {"letters after digits", {{"[ 45abc%]", {"bar 45", "text 已下载：45abc%"}}}, 0, "text 安装失败", true},
+      {"no closing mark", {{"[ 45", {}}}, 0, "text 安装失败", true},
+      {"nothing between", {{"[%]", {}}}, 0, "text 安装失败", true},
+      {"above 100", {{"[250%]", {"bar 100", "text 已下载：250%"}}}, 0, "text 安装失败", true},
+      {"Success across reads, with an error code",
+       {{"[ 50%]\r\nSucc", {"bar 50", "text 已下载：50%"}}, {"ess\r\n", {}}},
+       1,
+       "text 安装完成",
+       false},
+      {"refused", {{"Failure [INSTALL_FAILED_INVALID_APK]\r\n", {}}}, 0, "text 安装失败", true},
   };
   openWindow();
+  int bar = 0;  // where the last "bar" write left the bar
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeAdb fake;
     Reply reply;
-    for (const std::string& chunk : c.chunks) reply.chunk(400, chunk);
+    std::vector<std::string> gates;
+    std::string output;
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+      if (i == 0) {
+        reply.chunk(0, c.reads[i].bytes);
+      } else {
+        gates.push_back(fake.file("read" + std::to_string(i + 1)));
+        reply.chunkAfterGate(gates.back(), c.reads[i].bytes);
+      }
+      output += c.reads[i].bytes;
+    }
     fake.on(Match::exact("-s SER install -r C:\\apks\\demo.apk"), reply.exit(c.exit));
     writes.clear();
+    std::vector<std::string> want;
     std::string error;
-    EXPECT_EQ(run(adbLine("-s SER install -r C:\\apks\\demo.apk"), &error), c.result);
-    EXPECT_EQ(writes, c.writes);
+    bool ok = run(adbLine("-s SER install -r C:\\apks\\demo.apk"), &error, [&] {
+      for (size_t i = 0; i < gates.size(); ++i) {
+        EXPECT_FALSE(c.reads[i].writes.empty()) << "read " << i + 1 << " cannot be seen to arrive";
+        want.insert(want.end(), c.reads[i].writes.begin(), c.reads[i].writes.end());
+        EXPECT_TRUE(pumpUntil([&] { return writes.size() >= want.size(); }));
+        writeFileBytes(gates[i], "");  // opened also after a failed wait, so that adb ends
+      }
+    });
+    want.insert(want.end(), c.reads.back().writes.begin(), c.reads.back().writes.end());
+    want.push_back(c.finalStatus);
+    EXPECT_EQ(writes, want);
+    EXPECT_EQ(ok, c.result);
     if (!c.result) {
-      EXPECT_EQ(error, c.chunks.back());
+      EXPECT_EQ(error, output);
     }
+    for (const std::string& w : want)
+      if (w.starts_with("bar ")) bar = std::stoi(w.substr(4));
+    EXPECT_EQ(window[InstallControl::进度条EX1].position(), bar);  // 250 shows as full
   }
-  EXPECT_EQ(window[InstallControl::进度条EX1].position(), 100);  // the bar shows 250 full
 }
 
 TEST_F(InstallWindowTest, AdbThatCannotStartLeavesTheWindowWaiting) {
@@ -197,19 +238,25 @@ TEST_F(InstallWindowTest, WritesAfterTheWindowClosedAreDropped) {
   FakeAdb fake;
   fake.on(Match::prefix("-s SER install"), Reply().chunk(0, "[ 10%]").hang());
   openWindow();
+  const WindowRef closed = window;
   std::atomic<bool> done{false};
   std::thread t([&] {
-    runInstallWithProgress(window, adbLine("-s SER install -r C:\\apks\\demo.apk"));
+    runInstallWithProgress(closed, adbLine("-s SER install -r C:\\apks\\demo.apk"));
     done = true;
   });
-  ASSERT_TRUE(pumpUntil([&] { return writes.size() >= 2; }));
-  window.destroy();
-  ASSERT_TRUE(pumpUntil([&] { return !window.exists(); }));
-  writeLog = nullptr;
-  fake.killRunning();  // adb ends: the final status goes to a window that is gone
+  EXPECT_TRUE(pumpUntil([&] { return writes.size() >= 2; }));
+  destroyAndWait(closed);
+  // Another install's window is open when the closed one's adb ends: the
+  // final status of the closed one must reach neither.
+  openWindow();
+  writes.clear();
+  fake.killRunning();
   EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
   t.join();
-  EXPECT_EQ(window[InstallControl::标签EX2].text(), "");  // reads of a gone window are empty
+  EXPECT_EQ(writes, std::vector<std::string>{});
+  EXPECT_EQ(window[InstallControl::标签EX2].text(), "等待安装 ...");
+  EXPECT_EQ(window[InstallControl::进度条EX1].position(), 0);
+  EXPECT_EQ(closed[InstallControl::标签EX2].text(), "");  // a gone window reads as empty
 }
 
 // The main window and one online device, with .\adbTool\adb.exe the fake.
@@ -297,9 +344,10 @@ TEST_F(InstallFlowTest, ChosenPathWithABlankInstallsAsOneArgumentAndShowsTheFile
   GetWindowTextW(dialog, title, 256);
   EXPECT_EQ(fromWide(title), "Kestrelpad开发助手  [apk 安装]");
   std::string path = dir.file("Zhang San\\demo.apk");
-  pumpUntil([] { return false; }, 300);  // let the dialog fill its controls
-  HWND name = GetDlgItem(dialog, cmb13);
-  if (!name) name = GetDlgItem(dialog, edt1);
+  // A modal dialog shows only after its initialisation, which makes and fills
+  // the name box, and once its loop is idle: the box can take the name now.
+  HWND name = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (name = GetDlgItem(dialog, cmb13)) || (name = GetDlgItem(dialog, edt1)); }));
   SetWindowTextW(name, toWide(path).c_str());
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 
@@ -340,6 +388,57 @@ TEST_F(InstallFlowTest, WithoutAValidDeviceNoDialogOpens) {
     EXPECT_EQ(findOwnTopLevel("#32770", nullptr), nullptr);
     EXPECT_EQ(pollPaused, 0);
   }
+}
+
+// Milliseconds on the system's tick count, which moves in steps of up to
+// 16 ms; a timed wait may end a step early. Spans are compared with this slack.
+ULONGLONG now() { return GetTickCount64(); }
+constexpr ULONGLONG kTickSlackMs = 50;
+
+TEST_F(InstallFlowTest, TheInstallRunsNoSoonerThanTwoSecondsAfterItsWindowOpens) {
+  FakeAdb fake;
+  fake.on(Match::prefix("-s SER install -r "), Reply().out("Success\r\n"));
+  DeviceRecord device;
+  device.online = 1;
+  device.serial = "SER";
+  ULONGLONG beforeTheWindow = now();
+  std::thread a([&] { startApkInstall(device, "C:\\apks\\demo.apk"); });
+  EXPECT_TRUE(pumpUntil([&] { return fake.ran(Match::prefix("-s SER install -r ")); }));
+  ULONGLONG afterTheRun = now();
+  EXPECT_GE(afterTheRun - beforeTheWindow, kInstallStartDelayMs - kTickSlackMs);
+  closeInstallWindows();
+  EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+  a.join();
+}
+
+TEST_F(InstallFlowTest, ClosingTheWindowDuringItsWaitCancelsTheInstall) {
+  FakeAdb fake;
+  fake.on(Match::prefix("-s SER install -r "), Reply().out("Success\r\n"));
+  DeviceRecord device;
+  device.online = 1;
+  device.serial = "SER";
+  // A close that comes after the wait proves nothing, so a slow close is tried again.
+  bool closedInTime = false;
+  for (int attempt = 1; attempt <= 3 && !closedInTime; ++attempt) {
+    SCOPED_TRACE(attempt);
+    int runsBefore = static_cast<int>(fake.runs().size());
+    ULONGLONG beforeTheWindow = now();
+    std::thread a([&] { startApkInstall(device, "C:\\apks\\demo.apk"); });
+    HWND install = nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return (install = findOwnTopLevel(nullptr, L"Apk 安装器")) != nullptr; }));
+    PostMessageW(install, WM_CLOSE, 0, 0);  // what the window's close button does
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(install); }));
+    // Gone before the wait of a window made after beforeTheWindow could end.
+    closedInTime = now() - beforeTheWindow < kInstallStartDelayMs - kTickSlackMs;
+    closeInstallWindows();  // in case it could not be closed above
+    // Whether the install ran is known only once its worker has ended.
+    EXPECT_TRUE(pumpUntil([] { return runningWorkerCount() == 0; }));
+    a.join();
+    if (closedInTime) {
+      EXPECT_EQ(static_cast<int>(fake.runs().size()), runsBefore);
+    }
+  }
+  if (!closedInTime) GTEST_SKIP() << "no window could be closed within its wait";
 }
 
 TEST_F(InstallFlowTest, EachWindowRunsItsOwnCommandLine) {

@@ -135,8 +135,10 @@ struct MadeFolders {
   }
 };
 
-// Every probe of this program runs inside this one test, so that no other
-// test process writes the probe file while it is checked.
+// Every probe of this test program runs inside this one test. The App tab's
+// tests probe too; ctest runs them apart from this one (a resource lock in
+// tests/CMakeLists.txt), so that no other process writes the probe file
+// while it is checked.
 TEST(PackageCommand, ProbeLookup) {
   const std::string monkey = readFixture("monkey_launchers.txt");
   const std::string dumpArgs = "-s SER1 shell dumpsys package ";

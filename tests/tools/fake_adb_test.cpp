@@ -248,7 +248,7 @@ TEST(FakeAdb, NthRunGetsTheNthReplyAcrossConcurrentRuns) {
   EXPECT_EQ(fake.runs().back().runNumber, kRuns + 1);
 }
 
-TEST(FakeAdb, ChunksArriveOneByOne) {
+TEST(FakeAdb, GatedChunksArriveOneByOne) {
   FakeAdb fake;
   const std::string second = fake.file("second"), third = fake.file("third");
   fake.on("install a.apk",
