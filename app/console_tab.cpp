@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kNoDevice = "无连接设备可调试命令";
 constexpr const char* kEmptyCommand = "Error: 请直接输入 命令参数，比如 ：shell getprop ro.build.version.release";
+constexpr const char* kRun = "执行";
+constexpr const char* kStop = "停止";
 
 // Touched only on the user-interface thread.
 Worker consoleWorker;
@@ -21,6 +23,14 @@ Worker consoleWorker;
 std::mutex pendingMutex;
 std::string pendingArguments;
 
+ControlRef runButton() { return mainWindow[MainControl::按钮_执行]; }
+
+// The button's caption is the console's state: it reads 停止 from the click
+// that starts a command to the write that shows the command's output, both on
+// the window's thread. So a press does what the button says, also in the
+// moment between that write and the worker's return.
+bool commandRunning() { return runButton().text() == kStop; }
+
 void runConsoleCommand(int deviceIndex) {
   std::string arguments;
   {
@@ -28,12 +38,23 @@ void runConsoleCommand(int deviceIndex) {
     arguments = std::move(pendingArguments);
   }
   DevicePtr device = deviceAt(deviceIndex);
-  if (!device) return;
-  std::string output, error;
-  // A command ended by the user fails like any other that adb did not finish,
-  // so what it printed until then is shown as the error text.
-  bool ok = adbClient->runAdb(device->serial, arguments, &output, nullptr, &error);
-  mainWindow[MainControl::编辑框_命令返回].setText(ok ? output : error);
+  std::string shown;
+  if (device) {
+    // Whatever ended the command (itself, the user, or the runner's limit on
+    // what one run may print), the text it printed is shown, or its last part.
+    // A command that did not start at all empties the box.
+    OutputTail tail(kConsoleKeptBytes);
+    ReadObserver keep = [&](std::string_view bytes) { tail.add(bytes); };
+    adbClient->runAdb(device->serial, arguments, nullptr, nullptr, nullptr, nullptr, &keep);
+    shown = tail.text();
+  }
+  // Not dropped when the worker was asked to stop: the user's press on 停止
+  // asks that, and then wants to read what the command printed. When the
+  // window has gone (the program ends) nothing is written.
+  mainWindow.runOnThread([&] {
+    if (device) mainWindow[MainControl::编辑框_命令返回].setText(shown);
+    runButton().setText(kRun);
+  });
 }
 
 }  // namespace
@@ -42,10 +63,50 @@ std::string consoleArguments(std::string_view input) {
   return text::trim(text::replaceAll(input, "adb ", "", true));
 }
 
+void OutputTail::add(std::string_view bytes) {
+  if (ended_) return;
+  if (std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+    bytes = bytes.substr(0, zero);
+    ended_ = true;
+  }
+  kept_.append(bytes);
+  // One byte more than is shown tells whether the shown part starts a line.
+  // Cut only once twice that has gathered, so that each byte moves about once.
+  const std::size_t window = keep_ + 1;
+  if (kept_.size() >= 2 * window) {
+    std::size_t cut = kept_.size() - window;
+    kept_.erase(0, cut);
+    dropped_ += cut;
+  }
+}
+
+std::string OutputTail::text() const {
+  if (dropped_ == 0 && kept_.size() <= keep_) return kept_;
+  std::string_view part = kept_;
+  std::uint64_t notShown = dropped_;
+  if (part.size() > keep_ + 1) {
+    notShown += part.size() - (keep_ + 1);
+    part.remove_prefix(part.size() - (keep_ + 1));
+  }
+  // LF and every byte below 0x40 stand alone in code page 936, so what
+  // follows one begins a character. A part without any such byte (hardly an
+  // output at all) loses only its first byte.
+  std::size_t start = part.find('\n');
+  if (start == std::string_view::npos) {
+    start = 0;
+    while (start < part.size() && static_cast<unsigned char>(part[start]) >= 0x40) ++start;
+    if (start == part.size()) start = 0;
+  }
+  ++start;
+  notShown += start;
+  part.remove_prefix(start);
+  return "（前面 " + std::to_string(notShown) + " 字节的输出未保留）\r\n" + std::string(part);
+}
+
 const Worker& consoleCommandWorker() { return consoleWorker; }
 
 void onRunCommandClicked() {
-  if (consoleWorker && !consoleWorker.finished()) {
+  if (commandRunning()) {
     consoleWorker.requestStop();
     return;
   }
@@ -63,5 +124,8 @@ void onRunCommandClicked() {
     std::lock_guard lock(pendingMutex);
     pendingArguments = std::move(arguments);
   }
+  // Before the worker starts, so that its own write of 执行 comes after.
+  runButton().setText(kStop);
   consoleWorker = startWorker(runConsoleCommand, currentDeviceIndex);
+  if (!consoleWorker) runButton().setText(kRun);
 }

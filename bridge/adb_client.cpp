@@ -11,7 +11,7 @@ AdbClient* adbClient = nullptr;
 
 bool AdbClient::runAdb(std::optional<std::string_view> serial, std::string_view arguments,
                        std::string* stdoutText, Bytes* stdoutBytes, std::string* errorText,
-                       std::uint32_t* exitCode) {
+                       std::uint32_t* exitCode, const ReadObserver* eachRead) {
   // Without a program the command line would start whatever its first
   // argument word names; start nothing instead.
   if (adbPath.empty()) return false;
@@ -23,7 +23,7 @@ bool AdbClient::runAdb(std::optional<std::string_view> serial, std::string_view 
   commandLine += ' ';
   commandLine += arguments;
   return runProcessCaptured(commandLine, stdoutText, stdoutBytes, errorText, exitCode,
-                            adbProgram.empty() ? nullptr : &adbProgram);
+                            adbProgram.empty() ? nullptr : &adbProgram, eachRead);
 }
 
 bool AdbClient::fileExists(std::string_view path) {

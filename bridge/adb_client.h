@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "bridge/device_types.h"
+#include "bridge/process_runner.h"
 #include "platform/array1.h"
 #include "platform/bytes.h"
 
@@ -33,9 +34,11 @@ class AdbClient {
   }
 
   // adb program + [" -s " + serial] + " " + arguments, nothing quoted.
+  // `eachRead` as for runProcessCaptured.
   virtual bool runAdb(std::optional<std::string_view> serial, std::string_view arguments,
                       std::string* stdoutText = nullptr, Bytes* stdoutBytes = nullptr,
-                      std::string* errorText = nullptr, std::uint32_t* exitCode = nullptr);
+                      std::string* errorText = nullptr, std::uint32_t* exitCode = nullptr,
+                      const ReadObserver* eachRead = nullptr);
   virtual bool setAdbPath(std::string_view path);
   virtual bool killServer();
   virtual bool startServer();

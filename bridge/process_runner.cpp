@@ -116,19 +116,24 @@ bool runProcessCaptured(std::string_view commandLine, std::string* stdoutText, B
   WorkerChild stoppable(pi.hProcess);
 
   ChildOutput pipe(reader.get(), pi.hProcess, readDone.get());
+  // A command that runs for hours (a log listing) may print far more than is
+  // worth holding; the caller that reads each chunk keeps what it needs.
+  const bool keep = stdoutText || stdoutBytes || errorText;
   std::string output;
+  std::size_t total = 0;
   bool complete = true;
   try {
     std::vector<char> chunk(kReadSize);
     for (;;) {
       DWORD got = 0;
       if (!pipe.read(chunk.data(), kReadSize, &got)) break;
-      if (got > outputLimit - output.size()) {
+      if (got > outputLimit - total) {
         complete = false;
         break;
       }
       if (eachRead && *eachRead) (*eachRead)(std::string_view(chunk.data(), got));
-      output.append(chunk.data(), got);
+      total += got;
+      if (keep) output.append(chunk.data(), got);
     }
   } catch (const std::bad_alloc&) {
     complete = false;

@@ -20,7 +20,9 @@
 // out-place that is not filled keeps the caller's value; null ones are skipped.
 // An output too large to hold (above the limit below, or beyond the memory
 // left) ends the child and gives false with no out-place filled, as does an
-// exit code that cannot be read.
+// exit code that cannot be read. When none of stdoutText, stdoutBytes and
+// errorText is asked for, the output is not kept at all (a caller that reads
+// it through `eachRead` keeps what it needs); the limit still counts it.
 //
 // `program`, when given, is the program to start (the application name of the
 // process start), wide because its folder may hold characters that code page

@@ -1,20 +1,84 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/console_tab.h"
+#include "bridge/process_runner.h"
 #include "tests/app/tab_window.h"
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr const char* kEmptyMessage = "Error: 请直接输入 命令参数，比如 ：shell getprop ro.build.version.release";
+
+// A log line as the fake prints it, then its number; the Chinese text makes
+// a cut inside a character visible.
+constexpr const char* kLogLine = "01-01 12:00:00.000 I 日志: 第 ";
+constexpr int kLogLines = 100000;  // about 4 MB, far more than the console keeps
+
+std::string notKeptLine(std::uint64_t bytes) {
+  return "（前面 " + std::to_string(bytes) + " 字节的输出未保留）\r\n";
+}
+
+// What the box shows of a text (without zero bytes) of which the console
+// keeps `keep` bytes: the longest part from a line start that fits, after the line.
+std::string shownOf(const std::string& text, std::size_t keep = kConsoleKeptBytes) {
+  if (text.size() <= keep) return text;
+  std::size_t start = text.size() - keep;
+  if (text[start - 1] != '\n') start = text.find('\n', start) + 1;
+  return notKeptLine(start) + text.substr(start);
+}
+
+// Texts of hundreds of kilobytes: on a difference, where it begins, not the whole of both.
+::testing::AssertionResult sameText(const std::string& shown, const std::string& expected) {
+  if (shown == expected) return ::testing::AssertionSuccess();
+  std::size_t at = std::mismatch(shown.begin(), shown.begin() + std::min(shown.size(), expected.size()),
+                                 expected.begin()).first - shown.begin();
+  return ::testing::AssertionFailure() << "shown " << shown.size() << " bytes, expected " << expected.size()
+                                       << "; from byte " << at << " shown \"" << shown.substr(at, 80)
+                                       << "\", expected \"" << expected.substr(at, 80) << "\"";
+}
+
+// Another thread's round trips to the window, one after the other, each
+// given a generous bound, until it is told to stop.
+class WindowAsker {
+ public:
+  explicit WindowAsker(HWND window)
+      : thread_([this, window] {
+          do {
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &result)) ++answered_;
+            else ++unanswered_;
+          } while (!stop_);
+          done_ = true;
+        }) {}
+  // Ends the round trips, serving this thread's messages meanwhile.
+  void finish() {
+    stop_ = true;
+    pumpUntil([&] { return done_.load(); });
+    if (thread_.joinable()) thread_.join();
+  }
+  ~WindowAsker() { finish(); }
+  int answered() const { return answered_; }
+  int unanswered() const { return unanswered_; }
+
+ private:
+  std::atomic<bool> stop_{false}, done_{false};
+  std::atomic<int> answered_{0}, unanswered_{0};
+  std::thread thread_;
+};
 
 class ConsoleTab : public TabWindowTest {
  protected:
   ControlRef input() const { return mainWindow[MainControl::编辑框_命令]; }
   ControlRef output() const { return mainWindow[MainControl::编辑框_命令返回]; }
+  ControlRef button() const { return mainWindow[MainControl::按钮_执行]; }
 
   // Types the command, presses 执行 and waits until the command has ended.
   std::string run(std::string_view command) {
@@ -22,9 +86,48 @@ class ConsoleTab : public TabWindowTest {
     output().setText("before");
     click(MainControl::按钮_执行, 2);
     EXPECT_TRUE(waitForWorker(consoleCommandWorker()));
+    EXPECT_EQ(button().text(), "执行") << command;
     return output().text();
   }
 };
+
+TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineStart) {
+  struct {
+    std::size_t keep;
+    std::vector<std::string> pieces;
+    std::string shown;
+  } cases[] = {
+      {10, {"abc"}, "abc"},
+      {10, {}, ""},
+      {10, {"0123456", "789"}, "0123456789"},  // exactly what is kept: whole, no line
+      {10, {"aa\r\nbbbb", "\r\ncc\r\n"}, notKeptLine(4) + "bbbb\r\ncc\r\n"},
+      {10, {"x\n", "bbbb\r\ncc\r\n"}, notKeptLine(2) + "bbbb\r\ncc\r\n"},  // a line starts right at the cut
+      // No line start: from after a byte that stands alone (the blank), never
+      // from the second byte of 志.
+      {9, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
+      {10, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
+      {10, {"abcdefghijk"}, notKeptLine(1) + "bcdefghijk"},  // no byte to go by
+      // The text ends at the first zero byte, even after a cut.
+      {10, {"ab\0cd"s, "ef"}, "ab"},
+      {4, {"line1\nline2\nli\0rest\n"s}, notKeptLine(12) + "li"},
+  };
+  for (const auto& c : cases) {
+    std::string all;
+    OutputTail whole(c.keep), bytewise(c.keep);
+    for (const std::string& piece : c.pieces) {
+      whole.add(piece);
+      all += piece;
+    }
+    for (char b : all) bytewise.add(std::string_view(&b, 1));
+    EXPECT_EQ(whole.text(), c.shown) << all;
+    EXPECT_EQ(bytewise.text(), c.shown) << all;
+  }
+  // However much passes through, the kept part is the end of it.
+  std::string log = fakeadb::numberedLines("line ", 1, 5000);
+  OutputTail tail(1000);
+  for (std::size_t at = 0; at < log.size(); at += 777) tail.add(std::string_view(log).substr(at, 777));
+  EXPECT_EQ(tail.text(), shownOf(log, 1000));
+}
 
 TEST_F(ConsoleTab, InputBecomesTheArgumentTextOrTheEmptyCommandMessage) {
   struct {
@@ -69,6 +172,11 @@ TEST_F(ConsoleTab, WithoutAValidCurrentDeviceItSaysSoAndRunsNothing) {
 TEST_F(ConsoleTab, AdbExitingWithAnErrorShowsItsWholeOutput) {
   fake.on("-s SER shell ls /nope", Reply().out("ls: /nope: No such file or directory\r\n").exit(1));
   EXPECT_EQ(run("shell ls /nope"), "ls: /nope: No such file or directory\r\n");
+  // The text of an output ends at its first zero byte, whatever the exit code.
+  fake.on("-s SER shell cat a", Reply().out("text\r\n\0binary"s).exit(1));
+  fake.on("-s SER shell cat b", Reply().out("text\r\n\0binary"s));
+  EXPECT_EQ(run("shell cat a"), "text\r\n");
+  EXPECT_EQ(run("shell cat b"), "text\r\n");
 }
 
 TEST_F(ConsoleTab, AdbThatCannotStartEmptiesTheBox) {
@@ -109,6 +217,60 @@ TEST_F(ConsoleTab, AHangingCommandLeavesTheWindowAnsweringAndEndsOnTheNextClick)
   // The console takes the next command as usual.
   fake.on("-s SER shell echo ok", Reply().out("ok\r\n"));
   EXPECT_EQ(run("shell echo ok"), "ok\r\n");
+}
+
+TEST_F(ConsoleTab, ALongCommandShowsTheEndOfItsOutputAfterALineSayingWhatWasNotKept) {
+  Match logcat = Match::exact("-s SER logcat");
+  std::string printed = fake.file("printed");
+  fake.on(logcat, Reply().lines(kLogLines, kLogLine).mark(printed).hang());
+  input().setText("logcat");
+  output().setText("before");
+  click(MainControl::按钮_执行, 2);
+  Worker command = consoleCommandWorker();
+  EXPECT_EQ(button().text(), "停止");
+
+  WindowAsker asker(mainWindow.handle());
+  // Every line is in the pipe or read by now; the command still runs.
+  EXPECT_TRUE(pumpUntil([&] { return fileExists(printed); }));
+  EXPECT_EQ(button().text(), "停止");
+  EXPECT_EQ(output().text(), "before");
+  click(MainControl::按钮_执行, 2);  // 停止
+  EXPECT_TRUE(waitForWorker(command));
+  asker.finish();
+  EXPECT_GT(asker.answered(), 0);
+  EXPECT_EQ(asker.unanswered(), 0);
+
+  EXPECT_EQ(button().text(), "执行");
+  EXPECT_TRUE(sameText(output().text(), shownOf(fakeadb::numberedLines(kLogLine, 1, kLogLines))));
+  EXPECT_EQ(fake.killRunning(), 0);
+  EXPECT_EQ(fake.runCount(logcat), 1);
+}
+
+TEST_F(ConsoleTab, ACommandEndedForPrintingTooMuchStillShowsTheEndOfWhatItPrinted) {
+  constexpr std::size_t kLimit = 1024 * 1024;
+  struct LimitScope {
+    std::size_t before = setCapturedOutputLimit(kLimit);
+    ~LimitScope() { setCapturedOutputLimit(before); }
+  } limit;
+  fake.on("-s SER logcat", Reply().lines(kLogLines, kLogLine).hang());
+  input().setText("logcat");
+  click(MainControl::按钮_执行, 2);
+  EXPECT_TRUE(waitForWorker(consoleCommandWorker()));  // no press: the limit ends it
+  EXPECT_EQ(fake.killRunning(), 0);
+  EXPECT_EQ(button().text(), "执行");
+
+  // The box shows the end of what was read before the limit: the line says
+  // how much came before what it shows.
+  std::string shown = output().text();
+  std::string front = "（前面 ", back = " 字节的输出未保留）\r\n";
+  ASSERT_EQ(shown.rfind(front, 0), 0u) << shown.substr(0, 100);
+  std::size_t lineEnd = shown.find(back);
+  ASSERT_NE(lineEnd, std::string::npos);
+  std::size_t before = std::stoul(shown.substr(front.size(), lineEnd - front.size()));
+  std::size_t read = before + shown.size() - (lineEnd + back.size());
+  EXPECT_GT(read, kConsoleKeptBytes);
+  EXPECT_LE(read, kLimit);
+  EXPECT_TRUE(sameText(shown, shownOf(fakeadb::numberedLines(kLogLine, 1, kLogLines).substr(0, read))));
 }
 
 TEST_F(ConsoleTab, ClosingTheWindowEndsARunningCommand) {

@@ -3,12 +3,29 @@
 // failure, not an exception.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
+#include <new>
 #include <string>
 
 #include "bridge/adb_client.h"
 #include "bridge/process_runner.h"
 #include "tests/support/fake_adb.h"
+
+// The largest single allocation of a watched thread: a run that kept its
+// output would grow one buffer to about the output's size.
+namespace {
+thread_local bool watchAllocations = false;
+thread_local std::size_t largestAllocation = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (watchAllocations && size > largestAllocation) largestAllocation = size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -111,6 +128,41 @@ TEST(ProcessRunnerEnding, OutputAboveTheLimitFailsWithoutFillingAnything) {
       EXPECT_EQ(o.code, untouched.code);
     }
   }
+}
+
+TEST(ProcessRunnerEnding, ARunThatAsksForNoOutputKeepsNoneButHandsOnEveryRead) {
+  FakeAdb fake;
+  const std::string printed = fakeadb::numberedLines("a line of a long log ", 1, 100000);  // about 3 MB
+  fake.on("logcat -d", Reply().lines(100000, "a line of a long log "));
+  std::size_t seen = 0;
+  bool same = true;
+  ReadObserver eachRead = [&](std::string_view bytes) {
+    same = same && printed.compare(seen, bytes.size(), bytes) == 0;
+    seen += bytes.size();
+  };
+  auto runWatched = [&] {
+    seen = 0;
+    largestAllocation = 0;
+    watchAllocations = true;
+    bool ok = runProcessCaptured(FakeAdb::programPath() + " logcat -d", nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, &eachRead);
+    watchAllocations = false;
+    return ok;
+  };
+  EXPECT_TRUE(runWatched());
+  EXPECT_TRUE(same);
+  EXPECT_EQ(seen, printed.size());
+  EXPECT_LT(largestAllocation, printed.size() / 4);
+
+  // What is not kept still counts towards the limit.
+  constexpr std::size_t kLimit = 1024 * 1024;
+  struct LimitGuard {
+    std::size_t before = setCapturedOutputLimit(kLimit);
+    ~LimitGuard() { setCapturedOutputLimit(before); }
+  } guard;
+  EXPECT_FALSE(runWatched());
+  EXPECT_TRUE(same);
+  EXPECT_LE(seen, kLimit);
 }
 
 }  // namespace

@@ -86,6 +86,17 @@ Reply& Reply::chunkAfterGate(const std::string& gatePath, std::string_view bytes
   return *this;
 }
 
+Reply& Reply::lines(int count, std::string_view text) {
+  data_.lineCount = count;
+  data_.lineText = std::string(text);
+  return *this;
+}
+
+Reply& Reply::mark(const std::string& path) {
+  data_.mark = path;
+  return *this;
+}
+
 Reply& Reply::gate(const std::string& path) {
   data_.gate = path;
   return *this;

@@ -62,7 +62,8 @@ struct LastWordTag {};
 // What one run does, in this order: wait for the gate file, wait the delay,
 // start spawn()'s run (which inherits this run's output and outlives it),
 // write the file, print out(), then outFile()'s bytes, then each chunk after
-// its own gate or delay; then hang until killed, or exit (0 unless exit() says).
+// its own gate or delay, then lines()'s lines; create mark()'s file once all
+// of that is written; then hang until killed, or exit (0 unless exit() says).
 class Reply {
  public:
   Reply& out(std::string_view bytes);          // appends
@@ -74,6 +75,11 @@ class Reply {
   // the file after a read has returned knows that the read held only what
   // came before.
   Reply& chunkAfterGate(const std::string& gatePath, std::string_view bytes);
+  // fakeadb::numberedLines(text, 1, count): a long output whose parts are known.
+  Reply& lines(int count, std::string_view text);
+  // An empty file made once every byte of the output is written, for a test
+  // that must know the output is all there (or read) before it goes on.
+  Reply& mark(const std::string& path);
   Reply& gate(const std::string& path);          // waits until this file exists
   Reply& hang();
   // Starts the fake again with these arguments, holding this run's output.

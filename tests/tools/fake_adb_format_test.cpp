@@ -51,6 +51,9 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
   full.out = "a\r\n\0b"s;
   full.outFile = "C:\\f.txt";
   full.chunks = {{5, "x", ""}, {0, "\r\r\n", "C:\\chunk gate"}};
+  full.lineCount = 70000;
+  full.lineText = "日志\t";
+  full.mark = "C:\\printed";
   full.exitCode = 0xC0000005u;
   full.delayMs = 30;
   full.gate = "C:\\gate";
@@ -76,6 +79,9 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
   EXPECT_EQ(f.chunks[0].delayMs, 5);
   EXPECT_EQ(f.chunks[0].gate, "");
   EXPECT_EQ(f.chunks[1].gate, "C:\\chunk gate");
+  EXPECT_EQ(f.lineCount, 70000);
+  EXPECT_EQ(f.lineText, full.lineText);
+  EXPECT_EQ(f.mark, full.mark);
   EXPECT_EQ(f.exitCode, 0xC0000005u);
   EXPECT_EQ(f.delayMs, 30);
   EXPECT_EQ(f.gate, full.gate);
@@ -94,6 +100,7 @@ TEST(FakeAdbFormat, ScriptRoundTripsAndRejectsMalformedLines) {
       {"rule\texact\t\tx\nreply\nexit\t-1\n", 3},
       {"rule\texact\t\tx\nreply\ndelay\tsoon\n", 3},
       {"rule\texact\t\tx\nreply\nchunk\t0\ta\tgate\tmore\n", 3},
+      {"rule\texact\t\tx\nreply\nlines\t-2\tL\n", 3},
       {"rule\texact\t\tx\nreply\nwrite\tthere\t\tb\n", 3},
   };
   for (const Bad& b : bad) {

@@ -165,9 +165,12 @@ TEST(FakeAdb, PrintsOutputBytesExactly) {
       EXPECT_EQ(r.bytes, cases[i].bytes) << how << i;
     }
   }
-  // The parts of one reply come in a fixed order.
-  fake.on("parts", Reply().chunk(0, "3").out("1").outFile(fake.file("out1")).chunk(5, "4"));
-  EXPECT_EQ(runAdb("parts").bytes, "1" + cases[1].bytes + "34");
+  // The parts of one reply come in a fixed order; the mark follows them all.
+  std::string mark = fake.file("printed");
+  fake.on("parts",
+          Reply().lines(2, "L ").mark(mark).chunk(0, "3").out("1").outFile(fake.file("out1")).chunk(5, "4"));
+  EXPECT_EQ(runAdb("parts").bytes, "1" + cases[1].bytes + "34" + "L 00000001\r\nL 00000002\r\n");
+  EXPECT_TRUE(fileExists(mark));
 }
 
 TEST(FakeAdb, ExitsWithTheGivenCode) {

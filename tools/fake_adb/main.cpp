@@ -148,6 +148,9 @@ int main() {
     if (chunk.delayMs > 0) Sleep(static_cast<DWORD>(chunk.delayMs));
     print(chunk.bytes);
   }
+  print(numberedLines(reply.lineText, 1, reply.lineCount));
+  // Every byte above is in the pipe (or read) once its write has returned.
+  if (!reply.mark.empty() && !writeWholeFile(reply.mark, "")) fail(folder, "cannot write " + reply.mark);
   if (reply.hang)
     for (;;) Sleep(INFINITE);
   finish(folder, reply.exitCode);

@@ -1,6 +1,7 @@
 #include "tools/fake_adb/script.h"
 
 #include <climits>
+#include <cstdio>
 
 #include "platform/regex.h"
 #include "platform/text.h"
@@ -48,6 +49,19 @@ bool matches(const ArgsMatch& match, std::string_view program, std::string_view 
   return false;
 }
 
+std::string numberedLines(std::string_view text, int first, int count) {
+  std::string lines;
+  if (count <= 0) return lines;
+  lines.reserve(static_cast<size_t>(count) * (text.size() + 10));
+  for (int n = first; n < first + count; ++n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08d\r\n", n);
+    lines += text;
+    lines += digits;
+  }
+  return lines;
+}
+
 const ReplyPlan& replyForRun(const ScriptRule& rule, int runNumber) {
   static const ReplyPlan empty;
   if (rule.replies.empty()) return empty;
@@ -75,6 +89,8 @@ std::string formatScript(const std::vector<ScriptRule>& rules) {
         if (c.gate.empty()) s += formatRecord({"chunk", text::fromInt(c.delayMs), c.bytes});
         else s += formatRecord({"chunk", text::fromInt(c.delayMs), c.bytes, c.gate});
       }
+      if (r.lineCount) s += formatRecord({"lines", text::fromInt(r.lineCount), r.lineText});
+      if (!r.mark.empty()) s += formatRecord({"mark", r.mark});
       s += formatRecord({"exit", text::fromInt(r.exitCode)});
       if (r.delayMs) s += formatRecord({"delay", text::fromInt(r.delayMs)});
       if (!r.gate.empty()) s += formatRecord({"gate", r.gate});
@@ -123,6 +139,11 @@ std::optional<std::vector<ScriptRule>> parseScript(std::string_view text, int* b
       r.outFile = f[1];
     } else if (key == "chunk" && (f.size() == 3 || f.size() == 4) && number(f[1]) && *number(f[1]) <= INT_MAX) {
       r.chunks.push_back(Chunk{static_cast<int>(*number(f[1])), f[2], f.size() == 4 ? f[3] : ""});
+    } else if (key == "lines" && f.size() == 3 && number(f[1]) && *number(f[1]) <= INT_MAX) {
+      r.lineCount = static_cast<int>(*number(f[1]));
+      r.lineText = f[2];
+    } else if (key == "mark" && f.size() == 2) {
+      r.mark = f[1];
     } else if (key == "exit" && f.size() == 2 && number(f[1]) && *number(f[1]) <= 0xFFFFFFFFLL) {
       r.exitCode = static_cast<std::uint32_t>(*number(f[1]));
     } else if (key == "delay" && f.size() == 2 && number(f[1]) && *number(f[1]) <= INT_MAX) {

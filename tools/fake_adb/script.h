@@ -34,12 +34,16 @@ struct Chunk {
 // start the fake again with `spawn` as its arguments (a detached run that
 // inherits this run's standard output, as a server started by adb does),
 // write the file, print out, then outFile's bytes, then the chunks (each
-// after its own gate and delay); then
+// after its own gate and delay), then the numbered lines; create the mark file
+// once all of that is written; then
 // either sleep until killed or exit with exitCode.
 struct ReplyPlan {
   std::string out;
   std::string outFile;
   std::vector<Chunk> chunks;
+  int lineCount = 0;     // numbered lines, see numberedLines
+  std::string lineText;
+  std::string mark;      // "" = create none
   std::uint32_t exitCode = 0;
   int delayMs = 0;
   std::string gate;
@@ -56,6 +60,10 @@ struct ScriptRule {
   std::vector<ReplyPlan> replies;  // run n uses reply n; the last one repeats
   bool cycle = false;              // instead, after the last reply the first comes again
 };
+
+// Lines first .. first+count-1, each `text` + its number in eight digits
+// (zeros in front) + CR LF: a long output whose every part is known.
+std::string numberedLines(std::string_view text, int first, int count);
 
 // Run numbers count from 1. A rule without replies answers with an empty reply.
 const ReplyPlan& replyForRun(const ScriptRule& rule, int runNumber);
