@@ -1,7 +1,8 @@
-// One mouse move over a phone's screenshot (1080 x 2400) in the screenshot
-// tab: the pixel read, the five controls and the magnifier, as the tab does
-// it (copying only the magnifier's 21 x 21 square) beside the first way of
-// doing it (a snapshot of the whole picture on every move).
+// Mouse moves over a phone's screenshot (1080 x 2400) in the screenshot tab:
+// one move (the pixel read, the five controls and the magnifier, paints
+// included) as the tab does it (copying only the magnifier's 21 x 21 square)
+// beside the first way of doing it (a snapshot of the whole picture on every
+// move), and a burst of moves queued at once, as a fast mouse leaves them.
 #include <windows.h>
 
 #include <algorithm>
@@ -61,6 +62,40 @@ void wholePictureMove(int x, int y) {
   at(MainControl::图片框2).redraw();
 }
 
+constexpr int kBurst = 100;
+
+struct Burst {
+  double median, best;
+  bool lastShown;
+};
+
+// kBurst moves queued at once (posted) or handed over one by one (sent, so
+// that every one is handled): the time until the readings show the last one,
+// its paints included.
+Burst timeBursts(int count, bool posted) {
+  HWND box = at(MainControl::图片框1).handle();
+  ControlRef reading = at(MainControl::编辑框_当前坐标);
+  std::vector<double> times;
+  bool lastShown = true;
+  for (int b = 0; b < count; ++b) {
+    int x = 0, y = 0;
+    double start = nowMs();
+    for (int i = 0; i < kBurst; ++i) {
+      x = 40 + (b * 7 + i * 37) % 1000;
+      y = 40 + (b * 11 + i * 83) % 2300;
+      if (posted)
+        PostMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+      else
+        SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    }
+    processPendingEvents();
+    times.push_back(nowMs() - start);
+    lastShown = lastShown && reading.text() == text::fromInt(x) + "," + text::fromInt(y);
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.front(), lastShown};
+}
+
 }  // namespace
 
 int main() {
@@ -87,8 +122,8 @@ int main() {
     Timing quick = timeMoves(201, [&](int x, int y) { SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); });
     Timing whole = timeMoves(201, wholePictureMove);
     if (round == 0) continue;
-    std::printf("  copying only the square  %7.3f ms  (slowest %7.3f ms)  goal under 5 ms: %s\n", quick.median,
-                quick.slowest, quick.median < 5.0 ? "met" : "MISSED");
+    std::printf("  copying only the square  %7.3f ms  (slowest %7.3f ms)  goal under 2 ms: %s\n", quick.median,
+                quick.slowest, quick.median < 2.0 ? "met" : "MISSED");
     std::printf("  whole-picture snapshot   %7.3f ms  (slowest %7.3f ms)  ratio %.1f\n", whole.median, whole.slowest,
                 whole.median / quick.median);
     Timing read = timeMoves(201, [](int x, int y) { pictureImage->getPixel(x, y); });
@@ -108,6 +143,19 @@ int main() {
     std::printf("  of which: five controls written and painted %7.3f ms\n", controls.median);
     std::printf("           pixel read %7.3f ms, magnifier alone %7.3f ms (whole-picture snapshot %7.3f ms)\n",
                 read.median, magnifier.median, wholeMagnifier.median);
+  }
+
+  std::printf("A burst of %d mouse moves queued at once: time until the readings show the last move,\n"
+              "paints included, median and best of 21 bursts:\n",
+              kBurst);
+  for (int round = 0; round < 2; ++round) {
+    Burst posted = timeBursts(21, true);
+    Burst sent = timeBursts(21, false);
+    if (round == 0) continue;
+    std::printf("  posted at once           %7.2f ms  (best %7.2f ms)  last move shown: %s  goal under 50 ms: %s\n",
+                posted.median, posted.best, posted.lastShown ? "yes" : "NO", posted.median < 50.0 ? "met" : "MISSED");
+    std::printf("  sent one by one          %7.2f ms  (best %7.2f ms)  last move shown: %s  (every move handled)\n",
+                sent.median, sent.best, sent.lastShown ? "yes" : "NO");
   }
 
   mainWindow.destroy();
