@@ -35,6 +35,7 @@ class Label final : public Control {
 
  private:
   friend LRESULT CALLBACK ownControlProc<Label>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = false;
 
   void paint(HDC dc) {
     RECT r;

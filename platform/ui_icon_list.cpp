@@ -161,6 +161,7 @@ class IconList final : public Control {
   }
 
   friend LRESULT CALLBACK ownControlProc<IconList>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = false;
 
   bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {

@@ -149,11 +149,23 @@ bool routeChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
 // pointer); a class that exists already is left as it is.
 void registerControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr);
 
+// True when a newer mouse move for this window waits in the thread's queue:
+// the one in hand is stale, as if the system had merged the two, and the
+// last one of a burst is always handled.
+bool newerMouseMoveWaiting(HWND hwnd);
+
 // The window procedure of the layer's own painted control classes. T paints
 // its whole client area in paint(HDC) (so nothing is erased first), may
-// handle other messages in onMessage (true: handled, with its result).
+// handle other messages in onMessage (true: handled, with its result), and
+// says in kTakesMouseMoves whether it handles mouse moves, which then skip
+// the work of a move that a newer one follows.
 template <class T>
 LRESULT CALLBACK ownControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if constexpr (T::kTakesMouseMoves) {
+    // Before the control is looked up: the peek may run messages sent by
+    // other threads.
+    if (message == WM_MOUSEMOVE && newerMouseMoveWaiting(hwnd)) return 0;
+  }
   auto* self = dynamic_cast<T*>(controlOf(hwnd));
   switch (message) {
     case WM_PAINT: {

@@ -100,6 +100,7 @@ class PictureEx final : public Control {
   }
 
   friend LRESULT CALLBACK ownControlProc<PictureEx>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = true;
 
   bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
@@ -231,6 +232,7 @@ class PictureBox final : public Control {
   }
 
   friend LRESULT CALLBACK ownControlProc<PictureBox>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = true;
 
   bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     const ControlEvents& events = design.events;

@@ -297,6 +297,11 @@ void registerControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background) 
   RegisterClassExW(&wc);  // fails harmlessly when another thread was first
 }
 
+bool newerMouseMoveWaiting(HWND hwnd) {
+  MSG next;
+  return PeekMessageW(&next, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE) != 0;
+}
+
 bool invoke(int windowId, const std::function<void(WindowState&)>& fn) {
   if (windowId == 0) runtimeFault("窗口未载入");
   if (shutdownBegun()) return false;

@@ -179,6 +179,31 @@ TEST_F(UiEvents, SkinnedPictureKeepsItsBytesAndAnimationFlag) {
   EXPECT_EQ(picture.picture(), notAPicture);
 }
 
+// Faults guarded: a move skipped although it was the last for its window (a
+// check for any waiting message, or for moves on any window), and moves
+// handled one by one although newer ones were waiting.
+TEST_F(UiEvents, OfABurstOfQueuedMovesOnlyTheLastReachesThePicturesHandler) {
+  struct Picture {
+    const char* name;
+    Ev id, other;
+    int logIndex;
+  } pictures[] = {{"picture box", Ev::图片框1, Ev::图片框2, 0}, {"skinned picture", Ev::图片框2, Ev::图片框1, 1}};
+  for (const Picture& p : pictures) {
+    logged = Log{};
+    HWND picture = window[p.id].handle();
+    for (int i = 0; i < 100; ++i) PostMessageW(picture, WM_MOUSEMOVE, 0, MAKELPARAM(i % 40, i / 4));
+    // Behind the last move: a move on the other picture and another message.
+    PostMessageW(window[p.other].handle(), WM_MOUSEMOVE, 0, MAKELPARAM(7, 8));
+    PostMessageW(picture, WM_NULL, 0, 0);
+    processPendingEvents();  // everything posted above is handled when it returns
+    const Log::Moves& moves = logged.moves[p.logIndex];
+    EXPECT_EQ(moves.last.x, 99 % 40) << p.name;
+    EXPECT_EQ(moves.last.y, 99 / 4) << p.name;
+    EXPECT_EQ(moves.count, 1) << p.name;
+    EXPECT_EQ(logged.moves[1 - p.logIndex].count, 1) << p.name;
+  }
+}
+
 // Faults guarded: a control window's entry left in the layer's table after
 // the window is gone (by the system classes' procedure, the painted classes'
 // or the MDI frame's), and another thread handed a control that only the
