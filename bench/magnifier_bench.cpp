@@ -47,7 +47,8 @@ Timing timeMoves(int count, const std::function<void(int, int)>& move) {
 ControlRef at(MainControl id) { return mainWindow[id]; }
 
 // The first way: every control as the tab writes it, then the whole picture
-// copied into a fresh picture-sized bitmap before the square is stretched.
+// copied into a fresh picture-sized bitmap before the square is stretched,
+// the marks set pixel by pixel and the magnifier painted before the move ends.
 void wholePictureMove(int x, int y) {
   at(MainControl::编辑框_当前坐标).setText(text::fromInt(x) + "," + text::fromInt(y));
   int colour = pictureImage->getPixel(x, y);
@@ -58,7 +59,7 @@ void wholePictureMove(int x, int y) {
   at(MainControl::编辑框_颜色16).setText(toHexText(colour, true));
   at(MainControl::标签_颜色).setBackColor(static_cast<COLORREF>(colour));
   magnifyThroughWholeSnapshot(magnifierDc, pictureDc, pictureWidth, pictureHeight, x, y, memoryDc.get());
-  drawMagnifierGrid(0, magnifierDc);
+  drawMagnifierGridPixelByPixel(0, magnifierDc);
   at(MainControl::图片框2).redraw();
 }
 
@@ -130,9 +131,16 @@ int main() {
     Timing magnifier = timeMoves(201, [](int x, int y) { refreshMagnifier(x, y); });
     Timing wholeMagnifier = timeMoves(201, [](int x, int y) {
       magnifyThroughWholeSnapshot(magnifierDc, pictureDc, pictureWidth, pictureHeight, x, y, memoryDc.get());
+      drawMagnifierGridPixelByPixel(0, magnifierDc);
+      at(MainControl::图片框2).redraw();
+    });
+    Timing forced = timeMoves(201, [](int x, int y) {
+      magnifyAround(magnifierDc, pictureDc, pictureWidth, pictureHeight, x, y, memoryDc.get());
       drawMagnifierGrid(0, magnifierDc);
       at(MainControl::图片框2).redraw();
     });
+    Timing filled = timeMoves(201, [](int, int) { drawMagnifierGrid(0, magnifierDc); });
+    Timing pixels = timeMoves(201, [](int, int) { drawMagnifierGridPixelByPixel(0, magnifierDc); });
     Timing controls = timeMoves(201, [](int x, int y) {
       at(MainControl::编辑框_当前坐标).setText(text::fromInt(x) + "," + text::fromInt(y));
       at(MainControl::编辑框_RGB).setText(text::fromInt(x & 255) + "," + text::fromInt(y & 255) + ",0");
@@ -141,8 +149,11 @@ int main() {
       at(MainControl::标签_颜色).setBackColor(static_cast<COLORREF>(x * y));
     });
     std::printf("  of which: five controls written and painted %7.3f ms\n", controls.median);
-    std::printf("           pixel read %7.3f ms, magnifier alone %7.3f ms (whole-picture snapshot %7.3f ms)\n",
-                read.median, magnifier.median, wholeMagnifier.median);
+    std::printf("           pixel read %7.3f ms, magnifier alone %7.3f ms (whole-picture snapshot %7.3f ms,\n"
+                "           painted before the call returns %7.3f ms)\n",
+                read.median, magnifier.median, wholeMagnifier.median, forced.median);
+    std::printf("           grid with the marks filled %7.3f ms (set pixel by pixel %7.3f ms)\n", filled.median,
+                pixels.median);
   }
 
   std::printf("A burst of %d mouse moves queued at once: time until the readings show the last move,\n"
