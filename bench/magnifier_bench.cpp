@@ -123,8 +123,8 @@ int main() {
     Timing quick = timeMoves(201, [&](int x, int y) { SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); });
     Timing whole = timeMoves(201, wholePictureMove);
     if (round == 0) continue;
-    std::printf("  copying only the square  %7.3f ms  (slowest %7.3f ms)  goal under 2 ms: %s\n", quick.median,
-                quick.slowest, quick.median < 2.0 ? "met" : "MISSED");
+    std::printf("  copying only the square  %7.3f ms  (slowest %7.3f ms)  goal under 2 ms when quiet: %s\n",
+                quick.median, quick.slowest, quick.median < 2.0 ? "met" : "MISSED");
     std::printf("  whole-picture snapshot   %7.3f ms  (slowest %7.3f ms)  ratio %.1f\n", whole.median, whole.slowest,
                 whole.median / quick.median);
     Timing read = timeMoves(201, [](int x, int y) { pictureImage->getPixel(x, y); });
@@ -163,7 +163,8 @@ int main() {
     Burst posted = timeBursts(21, true);
     Burst sent = timeBursts(21, false);
     if (round == 0) continue;
-    std::printf("  posted at once           %7.2f ms  (best %7.2f ms)  last move shown: %s  goal under 50 ms: %s\n",
+    std::printf("  posted at once           %7.2f ms  (best %7.2f ms)  last move shown: %s  "
+                "goal under 50 ms when quiet: %s\n",
                 posted.median, posted.best, posted.lastShown ? "yes" : "NO", posted.median < 50.0 ? "met" : "MISSED");
     std::printf("  sent one by one          %7.2f ms  (best %7.2f ms)  last move shown: %s  (every move handled)\n",
                 sent.median, sent.best, sent.lastShown ? "yes" : "NO");
