@@ -39,14 +39,35 @@ void magnifyThroughWholeSnapshot(HDC target, HDC source, int width, int height, 
              kMagnifiedPixels, kCopyWithLayers);
 }
 
-void drawMagnifierGrid(int left, HDC dc) {
-  if (!dc) return;
+namespace {
+
+void drawGridLines(int left, HDC dc) {
   for (int i = 1; i <= 20; ++i) {
     MoveToEx(dc, left + kMagnifiedBlock * i, 0, nullptr);
     LineTo(dc, left + kMagnifiedBlock * i, kMagnifierSide);
     MoveToEx(dc, left, kMagnifiedBlock * i, nullptr);
     LineTo(dc, left + kMagnifierSide, kMagnifiedBlock * i);
   }
+}
+
+}  // namespace
+
+void drawMagnifierGrid(int left, HDC dc) {
+  if (!dc) return;
+  drawGridLines(left, dc);
+  // The insides of the cells above, left of, right of and below the centre:
+  // from one past each cell's line to the next line, which stays.
+  constexpr POINT kCorners[] = {{100, 90}, {90, 100}, {110, 100}, {100, 110}};
+  BrushOwner mark(CreateSolidBrush(kMagnifierMarkColour));
+  for (POINT corner : kCorners) {
+    RECT square{left + corner.x + 1, corner.y + 1, left + corner.x + kMagnifiedBlock, corner.y + kMagnifiedBlock};
+    FillRect(dc, &square, mark.get());
+  }
+}
+
+void drawMagnifierGridPixelByPixel(int left, HDC dc) {
+  if (!dc) return;
+  drawGridLines(left, dc);
   for (int i = 1; i <= 9; ++i) {
     for (int j = 1; j <= 9; ++j) {
       SetPixel(dc, left + 100 + i, 90 + j, kMagnifierMarkColour);

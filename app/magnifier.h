@@ -29,5 +29,10 @@ void magnifyThroughWholeSnapshot(HDC target, HDC source, int width, int height, 
 
 // Lines at left + 10, 20, ..., 200 across and at 10, 20, ..., 200 down, in
 // the DC's own pen, then the four 9 x 9 squares in kMagnifierMarkColour just
-// inside the cells above, left of, right of and below the centre cell.
+// inside the cells above, left of, right of and below the centre cell, each
+// filled at once.
 void drawMagnifierGrid(int left, HDC dc);
+
+// The same grid with the squares set pixel by pixel, the first way of drawing
+// them. Kept to time and to check drawMagnifierGrid by.
+void drawMagnifierGridPixelByPixel(int left, HDC dc);

@@ -154,7 +154,8 @@ void refreshMagnifier(int x, int y) {
   if (!magnifierDc) return;
   magnifyAround(magnifierDc, pictureDc, pictureWidth, pictureHeight, x, y, memoryDc.get());
   drawMagnifierGrid(0, magnifierDc);
-  control(MainControl::图片框2).redraw();
+  // Painted once the queue is empty: a burst of moves paints the last view only.
+  control(MainControl::图片框2).invalidate();
 }
 
 void onPictureMouseMove(int x, int y, int) {

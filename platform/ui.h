@@ -44,7 +44,8 @@ class ControlRef {
   bool enabled() const;
   void setText(std::string_view text) const;
   std::string text() const;
-  void redraw() const;
+  void redraw() const;      // paints the control (and its children) again before it returns
+  void invalidate() const;  // the same, once the window's thread has no other message waiting
 
   // Labels.
   void setBackColor(COLORREF colour) const;
@@ -73,9 +74,10 @@ class ControlRef {
   bool handPointer() const;
   // Picture box: the device context of the canvas that the box paints itself
   // from (the picture on white, at the box's size). What is drawn into it
-  // stays through every repaint and reaches the screen at redraw(). The box
-  // owns it (never release or delete it); it stays the same while the box
-  // exists, whatever its picture or size. nullptr once the window is gone.
+  // stays through every repaint and reaches the screen at redraw(), or at
+  // the paint that invalidate() asks for. The box owns it (never release or
+  // delete it); it stays the same while the box exists, whatever its picture
+  // or size. nullptr once the window is gone.
   // Use it on the window's own thread only.
   HDC canvas() const;
 

@@ -19,7 +19,7 @@ class Label final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    registerControlClass(kLabelClass, proc);
+    registerControlClass(kLabelClass, ownControlProc<Label>);
     background_ = design.look.background;
     createChild(parent, kLabelClass, 0);
   }
@@ -34,6 +34,9 @@ class Label final : public Control {
   }
 
  private:
+  friend LRESULT CALLBACK ownControlProc<Label>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = false;
+
   void paint(HDC dc) {
     RECT r;
     GetClientRect(hwnd, &r);
@@ -55,16 +58,6 @@ class Label final : public Control {
     DrawTextW(dc, text.c_str(), n, &r, format);
   }
 
-  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-      PaintScope paint(hwnd);
-      if (auto* self = dynamic_cast<Label*>(controlOf(hwnd))) self->paint(paint.dc());
-      return 0;
-    }
-    if (message == WM_ERASEBKGND) return 1;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-
   COLORREF background_ = CLR_INVALID;
 };
 
@@ -75,7 +68,7 @@ class EditBox final : public Control {
     DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
     if (design.look.multiline) style = WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN;
     if (design.look.readOnly) style |= ES_READONLY;
-    createChild(parent, L"EDIT", style, WS_EX_CLIENTEDGE);
+    createSystemChild(parent, L"EDIT", style, WS_EX_CLIENTEDGE);
     if (hwnd) SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);  // no 32 K cap on long outputs
   }
 };
@@ -83,7 +76,7 @@ class EditBox final : public Control {
 class Button final : public Control {
  public:
   using Control::Control;
-  void create(HWND parent) override { createChild(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE); }
+  void create(HWND parent) override { createSystemChild(parent, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE); }
   bool onCommand(WORD code) override {
     if (code != BN_CLICKED) return false;
     if (design.events.clicked) design.events.clicked();
@@ -94,7 +87,7 @@ class Button final : public Control {
 class CheckBox final : public Control {
  public:
   using Control::Control;
-  void create(HWND parent) override { createChild(parent, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX); }
+  void create(HWND parent) override { createSystemChild(parent, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX); }
   // The box has already flipped when BN_CLICKED arrives.
   bool onCommand(WORD code) override {
     if (code != BN_CLICKED) return false;
@@ -111,7 +104,7 @@ class ProgressBar final : public Control {
  public:
   using Control::Control;
   void create(HWND parent) override {
-    createChild(parent, PROGRESS_CLASSW, 0);
+    createSystemChild(parent, PROGRESS_CLASSW, 0);
     if (hwnd) SendMessageW(hwnd, PBM_SETRANGE32, 0, 100);
   }
   int position() const override { return hwnd ? static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0)) : 0; }

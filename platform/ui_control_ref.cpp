@@ -285,6 +285,12 @@ void ControlRef::redraw() const {
   });
 }
 
+void ControlRef::invalidate() const {
+  invokeControl(window_, index_, [&](Control& c) {
+    if (c.hwnd) RedrawWindow(c.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  });
+}
+
 void ControlRef::raiseFeedback(int a, int b) const {
   FeedbackHandler handler = nullptr;
   invokeControl(window_, index_, [&](Control& c) {

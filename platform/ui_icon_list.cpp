@@ -36,7 +36,7 @@ class IconList final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    registerControlClass(kIconListClass, proc);
+    registerControlClass(kIconListClass, ownControlProc<IconList>);
     createChild(parent, kIconListClass, WS_VSCROLL);
   }
 
@@ -160,34 +160,28 @@ class IconList final : public Control {
     BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
   }
 
-  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = dynamic_cast<IconList*>(controlOf(hwnd));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  friend LRESULT CALLBACK ownControlProc<IconList>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = false;
+
+  bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-      case WM_PAINT: {
-        PaintScope paint(hwnd);
-        self->paint(paint.dc());
-        return 0;
-      }
-      case WM_ERASEBKGND:
-        return 1;
       case WM_SIZE:
-        self->changed();
-        return 0;
+        changed();
+        break;
       case WM_LBUTTONUP: {
-        int item = self->itemAt(GET_Y_LPARAM(lParam));
+        int item = itemAt(GET_Y_LPARAM(lParam));
         if (item) {
-          self->selected_ = item;
+          selected_ = item;
           InvalidateRect(hwnd, nullptr, TRUE);
-          if (self->design.events.itemReleased) self->design.events.itemReleased(item);
+          if (design.events.itemReleased) design.events.itemReleased(item);
         }
-        return 0;
+        break;
       }
       case WM_MOUSEWHEEL:
-        self->scrollTo(self->scroll_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * self->itemHeight());
-        return 0;
+        scrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * itemHeight());
+        break;
       case WM_VSCROLL: {
-        int pos = self->scroll_, h = self->itemHeight();
+        int pos = scroll_, h = itemHeight();
         switch (LOWORD(wParam)) {
           case SB_LINEUP: pos -= h; break;
           case SB_LINEDOWN: pos += h; break;
@@ -197,13 +191,14 @@ class IconList final : public Control {
           case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
           default: break;
         }
-        self->scrollTo(pos);
-        return 0;
+        scrollTo(pos);
+        break;
       }
       default:
-        break;
+        return false;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    result = 0;
+    return true;
   }
 
   std::vector<Element> layout_;

@@ -1,5 +1,12 @@
 // Inside the window layer: the live window and the control objects behind
 // WindowRef and ControlRef. Everything here runs on the window's own thread.
+//
+// A control window finds its control object through the layer's own table,
+// never through a window property (under Wine each property lookup is a round
+// trip to the wineserver, on every message). A control's entry lives from
+// just after its window's creation until that window's WM_NCDESTROY, and a
+// lookup finds only the calling thread's controls: a control it gives cannot
+// go away before the caller returns to its message loop.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +29,7 @@ struct WindowState;
 class Control {
  public:
   Control(WindowState& window, const ControlDesign& design) : window(window), design(design) {}
-  virtual ~Control() = default;
+  virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
@@ -84,7 +91,8 @@ class Control {
 
   WindowState& window;
   const ControlDesign& design;
-  HWND hwnd = nullptr;
+  HWND hwnd = nullptr;  // nullptr before creation and once the window is gone
+  WNDPROC systemProc = nullptr;  // for a system class: its own procedure, which the layer's calls
   bool wantedVisible = true;
   bool enabledFlag = true;
   ControlPlace windowlessPlace;  // for kinds without a window
@@ -92,9 +100,13 @@ class Control {
 
  protected:
   [[noreturn]] void unsupported() const;
-  // Creates the control's window with the design's place and caption and the
-  // window's font, and links it back to this object.
+  // Creates the control's window, of one of the layer's own classes (whose
+  // procedure is ownControlProc or ends the entry itself), with the design's
+  // place and caption and the window's font, and enters it in the table.
   HWND createChild(HWND parent, const wchar_t* className, DWORD style, DWORD exStyle = 0);
+  // The same for a system class (an edit box, the tab control ...), whose
+  // window then passes every message through the layer's procedure first.
+  HWND createSystemChild(HWND parent, const wchar_t* className, DWORD style, DWORD exStyle = 0);
 };
 
 struct WindowState {
@@ -121,15 +133,60 @@ struct WindowState {
 // window's background), so that the control looks transparent.
 void paintParentBackground(const Control& control, HDC dc);
 
-// The control object behind a child window, or nullptr.
-Control* controlOf(HWND child);
-// Routes what a parent receives about its children; true when handled.
+// The table (platform/ui_control_table.cpp). controlOf gives the control
+// object behind a control window of the calling thread, or nullptr (for a
+// window that is no control, gone, or another thread's).
+void enterControl(HWND hwnd, Control& control);
+Control* controlOf(HWND hwnd);
+// At a control window's WM_NCDESTROY: the entry goes, and the control lets
+// go of the window.
+void releaseControlWindow(HWND hwnd);
+
+// Routes what a parent receives about its children; true when handled. The
+// window, the tab control and the MDI container's windows call it first.
 bool routeChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // Registers one of the layer's own window classes (double clicks, arrow
 // pointer); a class that exists already is left as it is.
 void registerControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr);
-// Subclasses a container (tab control, MDI child) so its children's messages reach us.
-void forwardChildMessages(HWND container);
+
+// True when a newer mouse move for this window waits in the thread's queue:
+// the one in hand is stale, as if the system had merged the two, and the
+// last one of a burst is always handled.
+bool newerMouseMoveWaiting(HWND hwnd);
+
+// The window procedure of the layer's own painted control classes. T paints
+// its whole client area in paint(HDC) (so nothing is erased first), may
+// handle other messages in onMessage (true: handled, with its result), and
+// says in kTakesMouseMoves whether it handles mouse moves, which then skip
+// the work of a move that a newer one follows.
+template <class T>
+LRESULT CALLBACK ownControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if constexpr (T::kTakesMouseMoves) {
+    // Before the control is looked up: the peek may run messages sent by
+    // other threads.
+    if (message == WM_MOUSEMOVE && newerMouseMoveWaiting(hwnd)) return 0;
+  }
+  auto* self = dynamic_cast<T*>(controlOf(hwnd));
+  switch (message) {
+    case WM_PAINT: {
+      PaintScope paint(hwnd);
+      if (self) self->paint(paint.dc());
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_NCDESTROY:
+      releaseControlWindow(hwnd);
+      break;
+    default:
+      if constexpr (requires(T& t, LRESULT& r) { t.onMessage(message, wParam, lParam, r); }) {
+        LRESULT result = 0;
+        if (self && self->onMessage(message, wParam, lParam, result)) return result;
+      }
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 // Runs fn on the window's own thread, synchronously; false when the window is
 // gone or shutdown has begun. A window id of 0 is a run-time fault.

@@ -92,7 +92,10 @@ void scrollView(HWND view, int bar, WORD code) {
   UpdateWindow(view);
 }
 
+// The frame and the child route what their children report, as the window does.
 LRESULT CALLBACK viewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT routed = 0;
+  if (routeChildMessage(message, wParam, lParam, routed)) return routed;
   if (message == childPlaceChangedMessage()) {
     updateScrollBars(hwnd);
     return 0;
@@ -114,9 +117,13 @@ LRESULT CALLBACK viewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT routed = 0;
+  if (routeChildMessage(message, wParam, lParam, routed)) return routed;
   if (message == WM_SIZE) {
     // The child always fills the frame.
     if (HWND child = GetWindow(hwnd, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+  } else if (message == WM_NCDESTROY) {
+    releaseControlWindow(hwnd);  // the frame is the container's own window
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -135,11 +142,7 @@ class MdiContainer final : public Control {
     child_ = CreateWindowExW(0, kChildClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL,
                              0, 0, r.right, r.bottom,
                              hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (child_) {
-      forwardChildMessages(child_);
-      updateScrollBars(child_);
-    }
-    forwardChildMessages(hwnd);
+    if (child_) updateScrollBars(child_);
   }
 
   HWND mdiChild() const override { return child_; }

@@ -31,7 +31,7 @@ class PictureEx final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    registerControlClass(kPictureExClass, proc);
+    registerControlClass(kPictureExClass, ownControlProc<PictureEx>);
     createChild(parent, kPictureExClass, 0);
     if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
   }
@@ -99,35 +99,31 @@ class PictureEx final : public Control {
     BitBlt(dc, 0, 0, r.right, r.bottom, memory.get(), 0, 0, SRCCOPY);
   }
 
-  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = dynamic_cast<PictureEx*>(controlOf(hwnd));
+  friend LRESULT CALLBACK ownControlProc<PictureEx>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = true;
+
+  bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-      case WM_PAINT: {
-        PaintScope paint(hwnd);
-        if (self) self->paint(paint.dc());
-        return 0;
-      }
-      case WM_ERASEBKGND:
-        return 1;
       case WM_SIZE:
         InvalidateRect(hwnd, nullptr, FALSE);
-        break;
+        return false;
       case WM_WINDOWPOSCHANGED:
       case WM_THEMECHANGED:
       case WM_SYSCOLORCHANGE:
-        if (self) self->parentBackground_.reset();
-        break;
+        parentBackground_.reset();
+        return false;
       case WM_TIMER:
-        if (self && wParam == kFrameTimer) self->nextFrame();
-        return 0;
+        if (wParam == kFrameTimer) nextFrame();
+        result = 0;
+        return true;
       case WM_MOUSEMOVE:
-        if (self && self->design.events.mouseMoved)
-          self->design.events.mouseMoved(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), keyFlags(wParam));
-        return 0;
+        if (design.events.mouseMoved)
+          design.events.mouseMoved(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), keyFlags(wParam));
+        result = 0;
+        return true;
       default:
-        break;
+        return false;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 
   std::unique_ptr<GdiplusPicture> picture_;
@@ -147,7 +143,7 @@ class PictureBox final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    registerControlClass(kPictureBoxClass, proc);
+    registerControlClass(kPictureBoxClass, ownControlProc<PictureBox>);
     canvasDc_.reset(CreateCompatibleDC(nullptr));
     createChild(parent, kPictureBoxClass, 0);
     if (hwnd) {
@@ -235,52 +231,46 @@ class PictureBox final : public Control {
     if (handler) handler(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), keyFlags(wParam));
   }
 
-  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = dynamic_cast<PictureBox*>(controlOf(hwnd));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    const ControlEvents& events = self->design.events;
+  friend LRESULT CALLBACK ownControlProc<PictureBox>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr bool kTakesMouseMoves = true;
+
+  bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const ControlEvents& events = design.events;
     switch (message) {
-      case WM_PAINT: {
-        PaintScope paint(hwnd);
-        self->paint(paint.dc());
-        return 0;
-      }
-      case WM_ERASEBKGND:
-        return 1;
       case WM_SIZE:
-        self->resizeCanvas(LOWORD(lParam), HIWORD(lParam));
+        resizeCanvas(LOWORD(lParam), HIWORD(lParam));
         InvalidateRect(hwnd, nullptr, FALSE);
-        break;
+        return false;
       case WM_WINDOWPOSCHANGED: {
         // A scrolling parent follows the picture's place and size.
         auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-        LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+        result = DefWindowProcW(hwnd, message, wParam, lParam);
         if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
           if (HWND parent = GetParent(hwnd)) SendMessageW(parent, childPlaceChangedMessage(), 0, 0);
-        return result;
+        return true;
       }
       case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-          SetCursor(self->cursor());
-          return TRUE;
-        }
-        break;
+        if (LOWORD(lParam) != HTCLIENT) return false;
+        SetCursor(cursor());
+        result = TRUE;
+        return true;
       case WM_MOUSEMOVE:
-        self->mouse(events.mouseMoved, wParam, lParam);
-        return 0;
-      case WM_LBUTTONDOWN:
-        self->mouse(events.leftPressed, wParam, lParam);
-        return 0;
-      case WM_LBUTTONUP:
-        self->mouse(events.leftReleased, wParam, lParam);
-        return 0;
-      case WM_LBUTTONDBLCLK:
-        self->mouse(events.mouseDoubleClicked, wParam, lParam);
-        return 0;
-      default:
+        mouse(events.mouseMoved, wParam, lParam);
         break;
+      case WM_LBUTTONDOWN:
+        mouse(events.leftPressed, wParam, lParam);
+        break;
+      case WM_LBUTTONUP:
+        mouse(events.leftReleased, wParam, lParam);
+        break;
+      case WM_LBUTTONDBLCLK:
+        mouse(events.mouseDoubleClicked, wParam, lParam);
+        break;
+      default:
+        return false;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    result = 0;
+    return true;
   }
 
   Bytes bytes_;

@@ -20,9 +20,9 @@ class TabControl final : public Control {
   using Control::Control;
 
   void create(HWND parent) override {
-    createChild(parent, WC_TABCONTROLW, WS_CLIPCHILDREN | WS_TABSTOP);
+    // Its pages' controls report to it, and its procedure routes what they report.
+    createSystemChild(parent, WC_TABCONTROLW, WS_CLIPCHILDREN | WS_TABSTOP);
     if (!hwnd) return;
-    forwardChildMessages(hwnd);
     icons_.reset(ImageList_Create(kIconSize, kIconSize, ILC_COLOR32, 6, 2));
     SendMessageW(hwnd, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(icons_.get()));
     SendMessageW(hwnd, TCM_SETPADDING, 0, MAKELPARAM(8, 4));

@@ -22,7 +22,6 @@ namespace {
 constexpr UINT kInvokeMessage = WM_APP + 1;
 constexpr UINT kDestroyMessage = WM_APP + 2;
 constexpr wchar_t kWindowClass[] = L"KestrelpadWindow";
-constexpr wchar_t kControlProperty[] = L"Kestrelpad.Control";
 constexpr int kTitleStrip = 32;  // the skinned frame's drag strip
 constexpr int kSkinButton = 36;
 
@@ -214,10 +213,21 @@ void registerWindowClass() {
   });
 }
 
-LRESULT CALLBACK containerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  LRESULT routed = 0;
-  if (routeChildMessage(message, wParam, lParam, routed)) return routed;
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+// Every message to a control window of a system class comes here first (a
+// plain subclass: the common controls' own subclassing would look up a window
+// property on every message). A container among them, the tab control, routes
+// what its children report; at WM_NCDESTROY the table's entry goes.
+LRESULT CALLBACK systemControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Control* self = controlOf(hwnd);
+  WNDPROC base = self && self->systemProc ? self->systemProc
+                                          : reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+  if (message == WM_NCDESTROY) {
+    releaseControlWindow(hwnd);
+  } else {
+    LRESULT routed = 0;
+    if (routeChildMessage(message, wParam, lParam, routed)) return routed;
+  }
+  return CallWindowProcW(base, hwnd, message, wParam, lParam);
 }
 
 WindowState* lookUp(int windowId, HWND* hwnd, DWORD* thread) {
@@ -230,10 +240,6 @@ WindowState* lookUp(int windowId, HWND* hwnd, DWORD* thread) {
 }
 
 }  // namespace
-
-Control* controlOf(HWND child) {
-  return child ? static_cast<Control*>(GetPropW(child, kControlProperty)) : nullptr;
-}
 
 bool routeChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
@@ -291,7 +297,10 @@ void registerControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background) 
   RegisterClassExW(&wc);  // fails harmlessly when another thread was first
 }
 
-void forwardChildMessages(HWND container) { SetWindowSubclass(container, containerProc, 1, 0); }
+bool newerMouseMoveWaiting(HWND hwnd) {
+  MSG next;
+  return PeekMessageW(&next, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE) != 0;
+}
 
 bool invoke(int windowId, const std::function<void(WindowState&)>& fn) {
   if (windowId == 0) runtimeFault("窗口未载入");
@@ -349,7 +358,7 @@ HWND Control::createChild(HWND parent, const wchar_t* className, DWORD style, DW
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + design.id)), GetModuleHandleW(nullptr),
                          nullptr);
   if (hwnd) {
-    SetPropW(hwnd, kControlProperty, this);
+    enterControl(hwnd, *this);
     UiFontPtr font = window.font;
     if (design.look.fontSize > 0) {
       // A control of its own size keeps its font alive in the window's list.
@@ -358,6 +367,13 @@ HWND Control::createChild(HWND parent, const wchar_t* className, DWORD style, DW
     }
     if (font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font->handle()), FALSE);
   }
+  return hwnd;
+}
+
+HWND Control::createSystemChild(HWND parent, const wchar_t* className, DWORD style, DWORD exStyle) {
+  if (createChild(parent, className, style, exStyle))
+    systemProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemControlProc)));
   return hwnd;
 }
 

@@ -238,6 +238,17 @@ TEST_F(ScreenshotTab, MagnifierShowsTheSquareAroundTheCursorAndKeepsItThroughRep
   expectMagnifierAround(3, 3, patternAt, kWidth, kHeight);
 }
 
+// Fault guarded: the last move of a burst that a fast mouse leaves queued
+// skipped with the older ones, or its magnifier view never painted.
+TEST_F(ScreenshotTab, AfterABurstOfQueuedMovesTheReadingsAndTheMagnifierShowTheLast) {
+  load(patternPng());
+  for (int i = 0; i < 30; ++i) PostMessageW(box(), WM_MOUSEMOVE, 0, MAKELPARAM(i, i % kHeight));
+  PostMessageW(box(), WM_MOUSEMOVE, 0, MAKELPARAM(24, 18));
+  processPendingEvents();  // the moves and the paints they ask for
+  EXPECT_EQ(readings(), (Readings{"24,18", "255,0,0", "255", "000000FF", kRed}));
+  expectMagnifierAround(24, 18, patternAt, kWidth, kHeight);
+}
+
 TEST_F(ScreenshotTab, TheFirstViewAfterASetUpIsTheSquareFromFiveFive) {
   load(patternPng());
   expectMagnifierAround(15, 15, patternAt, kWidth, kHeight);

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/ui.h"
@@ -22,6 +23,10 @@ struct Log {
   HWND child = nullptr;
   int tray = 0;
   bool windowReachableWhileDestroying = false;
+  struct Moves {
+    int count = 0;
+    POINT last{-1, -1};
+  } moves[2];  // 图片框1, 图片框2
 } logged;
 
 WindowRef window;
@@ -38,6 +43,12 @@ void onMouseDown(int x, int y, int keys) {
   logged.calls.push_back("down");
 }
 void onDoubleClick(int, int, int) { logged.calls.push_back("double"); }
+void recordMove(int picture, int x, int y) {
+  ++logged.moves[picture].count;
+  logged.moves[picture].last = {x, y};
+}
+void onBoxMove(int x, int y, int) { recordMove(0, x, y); }
+void onPictureMove(int x, int y, int) { recordMove(1, x, y); }
 void onChild(HWND child) { logged.child = child; }
 void onTray(int kind) { logged.tray = kind; }
 void onDestroying() { logged.windowReachableWhileDestroying = window[Ev::按钮1].text() == "按钮"; }
@@ -50,10 +61,11 @@ constexpr ControlDesign kControls[] = {
     {(int)Ev::列表1, "列表1", ControlKind::ReportList, onWindow, 10, 90, 280, 150, nullptr,
      {.doubleClicked = onRowDoubleClicked}},
     {(int)Ev::图片框1, "图片框1", ControlKind::PictureBox, inMdi, 0, 0, 100, 80, nullptr,
-     {.leftPressed = onMouseDown, .mouseDoubleClicked = onDoubleClick}},
+     {.mouseMoved = onBoxMove, .leftPressed = onMouseDown, .mouseDoubleClicked = onDoubleClick}},
     {(int)Ev::MDI窗口1, "MDI窗口1", ControlKind::MdiContainer, onWindow, 10, 250, 200, 100, nullptr,
      {.childCreated = onChild}},
-    {(int)Ev::图片框2, "图片框2", ControlKind::PictureEx, onWindow, 220, 250, 60, 60, nullptr},
+    {(int)Ev::图片框2, "图片框2", ControlKind::PictureEx, onWindow, 220, 250, 60, 60, nullptr,
+     {.mouseMoved = onPictureMove}},
 };
 static_assert(rowsMatchIds(kControls));
 
@@ -62,6 +74,7 @@ const WindowDesign kDesign{"事件窗口", "事件窗口", 40, 40, 480, 400, kCo
 class UiEvents : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetCursorPos(1, 1);  // a cursor resting over a picture would add moves of its own
     logged = Log{};
     loadWindow(kDesign, LoadMode::Modeless, &window);
   }
@@ -164,6 +177,55 @@ TEST_F(UiEvents, SkinnedPictureKeepsItsBytesAndAnimationFlag) {
   Bytes notAPicture{1, 2, 3};
   picture.setPicture(notAPicture);  // shows nothing, no fault
   EXPECT_EQ(picture.picture(), notAPicture);
+}
+
+// Faults guarded: a move skipped although it was the last for its window (a
+// check for any waiting message, or for moves on any window), and moves
+// handled one by one although newer ones were waiting.
+TEST_F(UiEvents, OfABurstOfQueuedMovesOnlyTheLastReachesThePicturesHandler) {
+  struct Picture {
+    const char* name;
+    Ev id, other;
+    int logIndex;
+  } pictures[] = {{"picture box", Ev::图片框1, Ev::图片框2, 0}, {"skinned picture", Ev::图片框2, Ev::图片框1, 1}};
+  for (const Picture& p : pictures) {
+    logged = Log{};
+    HWND picture = window[p.id].handle();
+    for (int i = 0; i < 100; ++i) PostMessageW(picture, WM_MOUSEMOVE, 0, MAKELPARAM(i % 40, i / 4));
+    // Behind the last move: a move on the other picture and another message.
+    PostMessageW(window[p.other].handle(), WM_MOUSEMOVE, 0, MAKELPARAM(7, 8));
+    PostMessageW(picture, WM_NULL, 0, 0);
+    processPendingEvents();  // everything posted above is handled when it returns
+    const Log::Moves& moves = logged.moves[p.logIndex];
+    EXPECT_EQ(moves.last.x, 99 % 40) << p.name;
+    EXPECT_EQ(moves.last.y, 99 / 4) << p.name;
+    EXPECT_EQ(moves.count, 1) << p.name;
+    EXPECT_EQ(logged.moves[1 - p.logIndex].count, 1) << p.name;
+  }
+}
+
+// Faults guarded: a control window's entry left in the layer's table after
+// the window is gone (by the system classes' procedure, the painted classes'
+// or the MDI frame's), and another thread handed a control that only the
+// window's thread may use.
+TEST_F(UiEvents, AControlIsFoundOnlyOnItsOwnThreadAndOnlyWhileItsWindowExists) {
+  // The picture box first: it lies inside the MDI container's window.
+  const Ev controls[] = {Ev::按钮1, Ev::选择框1, Ev::图标列表1, Ev::列表1, Ev::图片框1, Ev::MDI窗口1, Ev::图片框2};
+  for (Ev id : controls) {
+    ControlRef control = window[id];
+    HWND hwnd = control.handle();
+    ASSERT_NE(hwnd, nullptr) << control.name();
+    ASSERT_NE(ui_detail::controlOf(hwnd), nullptr) << control.name();
+    ui_detail::Control* elsewhere = ui_detail::controlOf(hwnd);
+    std::thread([&] { elsewhere = ui_detail::controlOf(hwnd); }).join();
+    EXPECT_EQ(elsewhere, nullptr) << control.name();
+    DestroyWindow(hwnd);
+    EXPECT_EQ(ui_detail::controlOf(hwnd), nullptr) << control.name();
+    EXPECT_EQ(control.handle(), nullptr) << control.name();
+    EXPECT_FALSE(control.exists()) << control.name();
+  }
+  EXPECT_EQ(ui_detail::controlOf(nullptr), nullptr);
+  EXPECT_EQ(ui_detail::controlOf(window.handle()), nullptr);  // a window, but no control
 }
 
 }  // namespace
