@@ -34,7 +34,7 @@ constexpr ControlDesign kMainControls[] = {
     {(int)MainControl::标签EX5, "标签EX5", ControlKind::LabelEx, onTab(2), 10, 540, 56, 36, "命令行："},
     {(int)MainControl::编辑框_命令, "编辑框_命令", ControlKind::EditBox, onTab(2), 74, 540, 509, 36, ""},
     {(int)MainControl::按钮_执行, "按钮_执行", ControlKind::Button, onTab(2), 598, 540, 92, 36, "执行", {.clicked = onRunCommandClicked}},
-    {(int)MainControl::编辑框_命令返回, "编辑框_命令返回", ControlKind::EditBox, onTab(2), 8, 60, 682, 460, "", {}, {.multiline = true}},
+    {(int)MainControl::编辑框_命令返回, "编辑框_命令返回", ControlKind::EditBox, onTab(2), 8, 60, 682, 460, "", {}, {.multiline = true, .unwrapped = true}},
     {(int)MainControl::编辑框EX2, "编辑框EX2", ControlKind::EditBox, onTab(3), 8, 60, 682, 460, "", {}, {.multiline = true}},
     {(int)MainControl::编辑框EX3, "编辑框EX3", ControlKind::EditBox, onTab(3), 8, 539, 466, 37, ""},
     {(int)MainControl::按钮EX5, "按钮EX5", ControlKind::Button, onTab(3), 490, 539, 96, 37, "启动Activity", {.clicked = onStartActivityClicked}},

@@ -67,6 +67,7 @@ class EditBox final : public Control {
   void create(HWND parent) override {
     DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
     if (design.look.multiline) style = WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN;
+    if (design.look.multiline && design.look.unwrapped) style |= ES_AUTOHSCROLL | WS_HSCROLL;
     if (design.look.readOnly) style |= ES_READONLY;
     createSystemChild(parent, L"EDIT", style, WS_EX_CLIENTEDGE);
     if (hwnd) SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);  // no 32 K cap on long outputs

@@ -60,6 +60,11 @@ struct ControlEvents {
 struct ControlLook {
   bool hidden = false;      // not visible when the window opens
   bool multiline = false;   // edit boxes: several lines with a scroll bar
+  // Multi-line edit boxes: long lines run on to the right under a second
+  // scroll bar. Wrapping a line costs time that grows with the square of its
+  // length in Wine's edit box (a 64 KiB line holds the window for seconds),
+  // so a box that shows whatever a program printed does not wrap.
+  bool unwrapped = false;
   bool readOnly = false;
   COLORREF background = CLR_INVALID;  // labels; CLR_INVALID: the parent's colour
   COLORREF foreground = CLR_INVALID;

@@ -246,6 +246,18 @@ TEST_F(ConsoleTab, ALongCommandShowsTheEndOfItsOutputAfterALineSayingWhatWasNotK
   EXPECT_EQ(fake.runCount(logcat), 1);
 }
 
+TEST_F(ConsoleTab, AnOutputOfOneLongLineIsShownWithoutHoldingTheWindow) {
+  // As much as the console keeps, with no line break: a wrapping box holds
+  // the window's thread for minutes under Wine while it lays such a line out.
+  std::string line;
+  for (std::size_t i = 0; i < kConsoleKeptBytes; ++i) line += static_cast<char>('a' + i % 26);
+  fake.on("-s SER shell cat one-line", Reply().out(line));
+  WindowAsker asker(mainWindow.handle());
+  EXPECT_TRUE(sameText(run("shell cat one-line"), line));
+  asker.finish();
+  EXPECT_EQ(asker.unanswered(), 0);
+}
+
 TEST_F(ConsoleTab, ACommandEndedForPrintingTooMuchStillShowsTheEndOfWhatItPrinted) {
   constexpr std::size_t kLimit = 1024 * 1024;
   struct LimitScope {
