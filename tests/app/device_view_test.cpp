@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/device_poller.h"
 #include "app/device_state.h"
@@ -36,12 +37,16 @@ std::string battery(const std::string& status, const std::string& level) {
          "\r\n  scale: 100\r\n";
 }
 
-// A valid PNG that differs from the program's own pictures.
+// Valid PNGs that differ from the program's own pictures and from each
+// other: the screens of two devices.
 std::string screenshotPath() { return programDirectory() + "\\Image\\connect_succeed_kj.png"; }
-Bytes screenshotBytes() {
-  std::string b = readFileBytes(screenshotPath());
+std::string otherScreenshotPath() { return programDirectory() + "\\Image\\connect_succeed_g.png"; }
+Bytes fileBytes(const std::string& path) {
+  std::string b = readFileBytes(path);
   return Bytes(b.begin(), b.end());
 }
+Bytes screenshotBytes() { return fileBytes(screenshotPath()); }
+Bytes otherScreenshotBytes() { return fileBytes(otherScreenshotPath()); }
 
 Match forDevice(const std::string& serial, const std::string& args) { return Match::exact("-s " + serial + " " + args); }
 
@@ -310,6 +315,57 @@ TEST_F(DeviceViewTest, AFailingAdbSetsEveryEntryOffline) {
   EXPECT_EQ(devices->size(), 2);
   EXPECT_EQ(devices->at(1)->online, 0);
   EXPECT_EQ(currentDeviceIndex, 1);
+}
+
+// A network device that dropped, or one that refuses screencap, stays listed
+// while every capture fails.
+Reply failedCapture() { return Reply().out("error: device offline\r\n").exit(1); }
+
+std::vector<FakeRun> runsOf(const FakeAdb& fake, const Match& match) {
+  std::vector<FakeRun> found;
+  for (FakeRun& run : fake.runs())
+    if (match.matches(run)) found.push_back(std::move(run));
+  return found;
+}
+
+TEST_F(DeviceViewTest, AfterAFailedCaptureThePreviewWaitsBeforeTheNext) {
+  fake->on("devices", Reply().out(listing("SER1\tdevice\r\n")));
+  const Match capture = forDevice("SER1", "shell screencap -p");
+  fake->on(capture)
+      .reply(failedCapture())
+      .reply(failedCapture())
+      .reply(failedCapture())
+      .reply(Reply().outFile(screenshotPath()));
+  scriptDevice("SER1", "KP-7", Reply().out(battery("3", "50")));
+  open();
+  // The good capture after the failures replaces the placeholder.
+  ASSERT_TRUE(pumpUntil([] { return at(MainControl::图片框EX1).picture() == screenshotBytes(); }));
+  std::vector<FakeRun> shots = runsOf(*fake, capture);
+  ASSERT_GE(shots.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    ASSERT_GE(shots[i - 1].startMicroseconds, 0);
+    EXPECT_GE(shots[i].startMicroseconds - shots[i - 1].startMicroseconds, kFailedCaptureWaitMs * 1000LL)
+        << "capture " << i + 1 << " after a failed one";
+  }
+}
+
+TEST_F(DeviceViewTest, ChoosingAnotherDeviceEndsAPreviewThatWaitsAfterAFailedCapture) {
+  fake->on("devices", Reply().out(listing("SER1\tdevice\r\nSER2\tdevice\r\n")));
+  const Match alphaCapture = forDevice("SER1", "shell screencap -p");
+  fake->on(alphaCapture, failedCapture());
+  scriptDevice("SER1", "Alpha", Reply().out(battery("3", "41")));
+  scriptDevice("SER2", "Beta", Reply().out(battery("3", "92")), readFixture("getprop_listing.txt"),
+               Reply().delay(50).outFile(otherScreenshotPath()));
+  open();
+  // A failed capture has ended and no other is under way: the preview waits.
+  ASSERT_TRUE(pumpUntil([&] {
+    std::vector<FakeRun> shots = runsOf(*fake, alphaCapture);
+    return !shots.empty() && shots.back().ended;
+  }));
+  click(2);
+  ASSERT_TRUE(pumpUntil([] { return runningWorkerCount() == 3; }));  // the poller and B's two
+  ASSERT_TRUE(pumpUntil([] { return at(MainControl::图片框EX1).picture() == otherScreenshotBytes(); }));
+  EXPECT_EQ(at(MainControl::标签EX2).text(), "Kestrel KP-7 Pro (张三的手机)");
 }
 
 struct PanelCase {
