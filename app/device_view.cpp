@@ -145,8 +145,14 @@ void screenPreview(int index) {
     DevicePtr device = deviceAt(index);
     if (!device || !device->online) return;
     Bytes png = adbClient->captureScreenPng(*device);
-    // A failed capture keeps the last picture; the next one starts at once.
-    if (png.empty()) continue;
+    // A failed capture keeps the last picture. The next one waits: a device
+    // that stays listed but cannot capture (a network device that dropped, a
+    // device that refuses screencap) would otherwise be asked several times a
+    // second for as long as that lasts.
+    if (png.empty()) {
+      sleepUnlessStopped(kFailedCaptureWaitMs);
+      continue;
+    }
     // Decoded here, so that the window's thread only shows it while this
     // worker already captures the next one.
     auto decoded = std::make_unique<GdiplusPicture>(png);

@@ -28,7 +28,11 @@ void stopBatteryMonitor();
 
 // Worker bodies; index is the device's entry in devices.
 void batteryMonitor(int index);
+// Captures back to back while the device is online; after a failed capture
+// it waits kFailedCaptureWaitMs (less when asked to stop) before the next.
 void screenPreview(int index);
+
+inline constexpr int kFailedCaptureWaitMs = 1000;
 
 // What the panel shows for one getprop listing (already percent-decoded).
 struct DevicePanelText {

@@ -5,7 +5,7 @@
 // adb and decodes it as the preview's picture control does. Preview: the real
 // preview worker writing the real main window, which decodes and paints each
 // frame. Resources: private bytes, handles and GDI objects after the first
-// 100 and after 1000 preview frames and poll passes.
+// 100 and after 1000 preview frames, and after 500 and 1500 poll passes.
 #include <windows.h>
 
 #include <cstdint>
@@ -52,14 +52,20 @@ double privateMegabytes() {
 }
 
 // Open kernel handles, found by asking each possible value (Wine reports no
-// handle count either).
+// handle count either). A few handles come and go between two scans even
+// while the program waits, so the count is the least of a few scans.
 int openHandles() {
-  int count = 0;
-  for (std::uintptr_t h = 4; h < 0x20000; h += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) ++count;
+  int least = 0;
+  for (int scan = 0; scan < 5; ++scan) {
+    if (scan > 0) Sleep(20);
+    int count = 0;
+    for (std::uintptr_t h = 4; h < 0x20000; h += 4) {
+      DWORD flags = 0;
+      if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) ++count;
+    }
+    if (scan == 0 || count < least) least = count;
   }
-  return count;
+  return least;
 }
 
 Usage usage() { return {privateMegabytes(), openHandles(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)}; }
@@ -175,13 +181,21 @@ int main() {
   stopAllWorkers(30000);
   printUsage("preview frames", after100, after1000);
 
-  startWorker(manyPasses, 100);
+  // The first poll passes open five handles that the process then keeps (two
+  // threads and their events among them): 55 before the first pass, 60 from
+  // the tenth on. Over 10,000 passes the count then stayed flat (single scans
+  // read 64 to 68 throughout, the worker that ran the passes still ending).
+  // So the figure starts once that has settled, after 500 passes, and spans
+  // 1000 more.
+  Usage beforePolling = usage();
+  startWorker(manyPasses, 500);
   pumpUntil([] { return runningWorkerCount() <= 1; });  // the paused poller stays
-  Usage passes100 = usage();
-  startWorker(manyPasses, 900);
+  Usage settled = usage();
+  startWorker(manyPasses, 1000);
   pumpUntil([] { return runningWorkerCount() <= 1; });
-  Usage passes1000 = usage();
-  printUsage("poll passes", passes100, passes1000);
+  Usage later = usage();
+  std::printf("  (handles before the first poll pass %d)\n", beforePolling.handles);
+  printUsage("poll passes", settled, later);
 
   mainWindow.destroy();
   pumpUntil([] { return !mainWindow.exists(); });

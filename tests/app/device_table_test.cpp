@@ -33,14 +33,16 @@ bool whole(const DeviceRecord& r, int index) {
 
 TEST(DeviceTable, ReadersSeeWholeRecordsWhileThePollerAppendsAndReplaces) {
   DeviceTable table;
-  constexpr int kEntries = 1500;
+  constexpr int kReaders = 4;
+  constexpr int kBatches = 50;
+  constexpr int kPerBatch = 30;
   std::atomic<bool> done{false};
-  std::atomic<long> reads{0}, broken{0};
-  auto reader = [&] {
+  std::atomic<long> broken{0};
+  std::atomic<long> reads[kReaders] = {};
+  auto reader = [&](int me) {
     unsigned seed = GetCurrentThreadId();
     while (!done) {
       int n = table.size();
-      if (n == 0) continue;
       seed = seed * 1103515245u + 12345u;
       int index = 1 + static_cast<int>(seed % static_cast<unsigned>(n));
       DevicePtr r = table.at(index);
@@ -48,28 +50,51 @@ TEST(DeviceTable, ReadersSeeWholeRecordsWhileThePollerAppendsAndReplaces) {
       if (!r || !whole(*r, index)) ++broken;
       std::string copy = r ? r->model : "";
       if (r && copy != r->model) ++broken;
-      ++reads;
+      ++reads[me];
     }
   };
+  // Every reader has read since `since` was taken; false when one has not
+  // within a minute (a reader that never gets to run).
+  auto everyReaderRead = [&](const long* since) {
+    DWORD start = GetTickCount();
+    for (int i = 0; i < kReaders; ++i)
+      while (reads[i] == since[i]) {
+        if (GetTickCount() - start > 60000) return false;
+        std::this_thread::yield();
+      }
+    return true;
+  };
+  table.append(record(1, 0, 1));
   std::vector<std::thread> readers;
-  for (int i = 0; i < 4; ++i) readers.emplace_back(reader);
+  for (int i = 0; i < kReaders; ++i) readers.emplace_back(reader, i);
 
+  // The writer goes on only once every reader has read since its last
+  // batch, so the reads interleave with the writes however the threads are
+  // scheduled.
   unsigned pick = 7;
-  for (int k = 1; k <= kEntries; ++k) {
-    EXPECT_EQ(table.append(record(k, 0, 1)), k);
-    // Replace, take offline and change an earlier entry, as the poller and
-    // the information panel do.
-    pick = pick * 1103515245u + 12345u;
-    int j = 1 + static_cast<int>((pick >> 8) % static_cast<unsigned>(k));
-    table.replace(j, record(j, k, 1));
-    table.setOnline(j, 0);
-    if (k % 3 == 0) table.setScreenSize(j, "changed");
+  int k = 1;
+  bool interleaved = true;
+  for (int batch = 0; batch < kBatches && interleaved; ++batch) {
+    long since[kReaders];
+    for (int i = 0; i < kReaders; ++i) since[i] = reads[i];
+    interleaved = everyReaderRead(since);
+    for (int n = 0; n < kPerBatch; ++n) {
+      ++k;
+      EXPECT_EQ(table.append(record(k, 0, 1)), k);
+      // Replace, take offline and change an earlier entry, as the poller and
+      // the information panel do.
+      pick = pick * 1103515245u + 12345u;
+      int j = 1 + static_cast<int>((pick >> 8) % static_cast<unsigned>(k));
+      table.replace(j, record(j, k, 1));
+      table.setOnline(j, 0);
+      if (k % 3 == 0) table.setScreenSize(j, "changed");
+    }
   }
   done = true;
   for (auto& t : readers) t.join();
+  ASSERT_TRUE(interleaved) << "a reader did not get to read between two batches";
   EXPECT_EQ(broken, 0);
-  EXPECT_GT(reads, 1000);
-  EXPECT_EQ(table.size(), kEntries);
+  EXPECT_EQ(table.size(), 1 + kBatches * kPerBatch);
 }
 
 TEST(DeviceTable, EntriesAreOneBasedAndFoundByTheirExactSerial) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/device_poller.h"
 #include "app/device_state.h"
@@ -36,11 +37,26 @@ std::string battery(const std::string& status, const std::string& level) {
          "\r\n  scale: 100\r\n";
 }
 
-// A valid PNG that differs from the program's own pictures.
+// Valid PNGs that differ from the program's own pictures and from each
+// other: the screens of two devices.
 std::string screenshotPath() { return programDirectory() + "\\Image\\connect_succeed_kj.png"; }
-Bytes screenshotBytes() {
-  std::string b = readFileBytes(screenshotPath());
+std::string otherScreenshotPath() { return programDirectory() + "\\Image\\connect_succeed_g.png"; }
+Bytes fileBytes(const std::string& path) {
+  std::string b = readFileBytes(path);
   return Bytes(b.begin(), b.end());
+}
+Bytes screenshotBytes() { return fileBytes(screenshotPath()); }
+Bytes otherScreenshotBytes() { return fileBytes(otherScreenshotPath()); }
+
+// Waits, handling none of this thread's messages, until another thread has
+// sent it one: a worker then waits in its write to the window.
+bool waitForASentMessage(int timeoutMs) {
+  DWORD start = GetTickCount();
+  while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) {
+    if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
+    Sleep(5);
+  }
+  return true;
 }
 
 Match forDevice(const std::string& serial, const std::string& args) { return Match::exact("-s " + serial + " " + args); }
@@ -158,12 +174,15 @@ TEST_F(DeviceViewTest, TheBatteryDisplayFollowsTheStatus) {
     SCOPED_TRACE(c.name);
     fake.reset();
     fake.emplace();
-    fake->on("devices", Reply().out(listing("SER1\tdevice\r\n")));
+    // Listed only once the label holds what a failing query must keep.
+    std::string listGate = fake->file("list-gate");
+    fake->on("devices", Reply().gate(listGate).out(listing("SER1\tdevice\r\n")));
     fake->on(forDevice("SER1", "shell getprop ro.product.model"), Reply().out("KP-7\r\n"));
     fake->on(forDevice("SER1", "shell dumpsys battery"), c.reply);
     fake->on(Match::regex("."), Reply());
     open();
     at(MainControl::标签EX4).setText("88%");  // what a failing query must keep
+    writeFileBytes(listGate, "");
     // The picture animates until the first pass says otherwise.
     ASSERT_TRUE(pumpUntil([&] {
       return at(MainControl::图片框EX2).animated() == c.charging && at(MainControl::标签EX4).text() == c.label;
@@ -179,26 +198,68 @@ TEST_F(DeviceViewTest, TheBatteryDisplayFollowsTheStatus) {
 }
 
 TEST_F(DeviceViewTest, UnpluggedThenReplugged) {
+  // Each listing after the first waits for its gate, so that every state in
+  // between can be looked at, however slow the machine.
+  std::string offlineGate = fake->file("offline-gate");
+  std::string goneGate = fake->file("gone-gate");
+  std::string backGate = fake->file("back-gate");
   fake->on("devices")
       .reply(Reply().out(listing("SER1\tdevice\r\n")))
-      .reply(Reply().out(listing("")))
-      .reply(Reply().out(listing("SER1\tdevice\r\n")));
+      .reply(Reply().gate(offlineGate).out(listing("SER1\toffline\r\n")))
+      .reply(Reply().gate(goneGate).out(listing("")))
+      .reply(Reply().gate(backGate).out(listing("SER1\tdevice\r\n")));
   fake->on(forDevice("SER1", "shell getprop ro.product.model"))
       .reply(Reply().out("First\r\n"))
       .reply(Reply().out("Second\r\n"));
   scriptDevice("SER1", "unused", Reply().out(battery("3", "50")));
   open();
+  ASSERT_TRUE(pumpUntil([] {
+    return at(MainControl::标签EX4).text() == "50%" && at(MainControl::图片框EX1).picture() == screenshotBytes();
+  }));
+  const std::string headline = at(MainControl::标签EX2).text();
+  const std::string lines = at(MainControl::编辑框EX1).text();
+  ASSERT_FALSE(lines.empty());
+
+  // Listed as offline while its entry is online: the entry keeps its record
+  // (model and screen size) and its item, and its workers go on.
+  writeFileBytes(offlineGate, "");
+  ASSERT_TRUE(waitForDevicesRuns(3));  // the poller is past that pass
+  expectItem(1, "First", true);
+  DevicePtr entry = devices->at(1);
+  EXPECT_EQ(entry->model, "First");
+  EXPECT_EQ(entry->screenSize, "1080x2400");
+  ASSERT_EQ(entry->online, 1);
+  int shots = fake->runCount(forDevice("SER1", "shell screencap -p"));
+  ASSERT_TRUE(pumpUntil([&] { return fake->runCount(forDevice("SER1", "shell screencap -p")) > shots; }));
+
+  // Gone: the item shows it offline with its model; the preview and the
+  // battery monitor end by themselves; the panel keeps its lines and picture
+  // and the battery display its last state.
+  writeFileBytes(goneGate, "");
   ASSERT_TRUE(pumpUntil([] { return list().itemText(1, kStateText) == "未连接到设备"; }));
   expectItem(1, "First", false);
   EXPECT_EQ(currentDeviceIndex, 1);
-  // The preview of a device gone ends by itself.
-  ASSERT_TRUE(pumpUntil([] { return runningWorkerCount() <= 2; }));
-  ASSERT_TRUE(pumpUntil([] { return list().itemText(1, kStateText) == "已成功连接"; }));
+  // The battery monitor looks at the device once a pass, every 10 seconds.
+  ASSERT_TRUE(pumpUntil([] { return runningWorkerCount() == 1; }));  // the poller alone
+  EXPECT_EQ(at(MainControl::标签EX2).text(), headline);
+  EXPECT_EQ(at(MainControl::编辑框EX1).text(), lines);
+  EXPECT_TRUE(at(MainControl::图片框EX1).picture() == screenshotBytes());
+  EXPECT_EQ(at(MainControl::标签EX4).text(), "50%");
+  EXPECT_TRUE(at(MainControl::标签EX4).visible());
+  EXPECT_TRUE(at(MainControl::图片框EX2).visible());
+  EXPECT_TRUE(at(MainControl::图片框EX2).picture() == pictureBytes(kBatteryPng, kBatteryPngSize));
+
+  // Back: the entry is replaced by the new record and the item shows it
+  // online; the poller neither shows the panel again nor starts workers.
+  writeFileBytes(backGate, "");
+  ASSERT_TRUE(waitForDevicesRuns(5));  // the poller is past that pass
   expectItem(1, "Second", true);
   EXPECT_EQ(devices->size(), 1);
   EXPECT_EQ(devices->at(1)->model, "Second");
+  EXPECT_EQ(devices->at(1)->online, 1);
   EXPECT_EQ(list().itemCount(), 1);
-  EXPECT_EQ(fake->runCount(forDevice("SER1", "shell getprop")), 1);  // the panel is not shown again
+  EXPECT_EQ(fake->runCount(forDevice("SER1", "shell getprop")), 1);
+  EXPECT_EQ(runningWorkerCount(), 1);
 }
 
 TEST_F(DeviceViewTest, UnauthorizedFirstThenAllowed) {
@@ -212,23 +273,40 @@ TEST_F(DeviceViewTest, UnauthorizedFirstThenAllowed) {
   ASSERT_TRUE(pumpUntil([] { return list().itemText(1, kStateText) == "已成功连接"; }));
   expectItem(1, "KP-7", true);
   EXPECT_EQ(currentDeviceIndex, 1);
-  // Entry 1 was chosen while offline, so nothing was shown and nothing is later.
+  // Entry 1 was chosen while offline, so nothing was shown and nothing is
+  // later: not even once the poller is past the pass that found it online.
+  ASSERT_TRUE(waitForDevicesRuns(3));
   EXPECT_TRUE(fake->neverRan(forDevice("SER1", "shell getprop")));
   EXPECT_EQ(at(MainControl::标签EX2).text(), "");
 }
 
 TEST_F(DeviceViewTest, ClicksChooseAnotherDeviceAndOnlyItsWorkersRun) {
   fake->on("devices", Reply().out(listing("SER1\tdevice\r\nSER2\tdevice\r\n")));
-  scriptDevice("SER1", "Alpha", Reply().out(battery("2", "41")));
-  std::string gate = fake->file("battery-gate");
-  scriptDevice("SER2", "Beta", Reply().gate(gate).out(battery("3", "92")),
-               "[ro.product.brand]: [Other]\r\n[ro.product.model]: [Beta]\r\n");
+  // A's battery passes after its first wait for a gate, so that once A is
+  // shown only A's preview writes to the window. (Rules answer in the order
+  // they were added, so this one comes before scriptDevice's.)
+  std::string alphaBatteryGate = fake->file("alpha-battery-gate");
+  fake->on(forDevice("SER1", "shell dumpsys battery"))
+      .reply(Reply().out(battery("2", "41")))
+      .reply(Reply().gate(alphaBatteryGate).out(battery("2", "41")));
+  scriptDevice("SER1", "Alpha", Reply());
+  std::string betaBatteryGate = fake->file("beta-battery-gate");
+  std::string betaScreenGate = fake->file("beta-screen-gate");
+  scriptDevice("SER2", "Beta", Reply().gate(betaBatteryGate).out(battery("3", "92")),
+               "[ro.product.brand]: [Other]\r\n[ro.product.model]: [Beta]\r\n",
+               Reply().gate(betaScreenGate).delay(50).outFile(otherScreenshotPath()));
   open();
-  ASSERT_TRUE(pumpUntil([] { return at(MainControl::标签EX4).text() == "41%"; }));
+  ASSERT_TRUE(pumpUntil([] {
+    return list().itemCount() == 2 && at(MainControl::标签EX4).text() == "41%" &&
+           at(MainControl::图片框EX1).picture() == screenshotBytes();
+  }));
   expectItem(1, "Alpha", true);
   expectItem(2, "Beta", true);
   EXPECT_EQ(currentDeviceIndex, 1);
 
+  // The click comes while A's preview holds a finished screenshot of A and
+  // waits to show it: that screenshot must not reach the panel of B.
+  ASSERT_TRUE(waitForASentMessage(kWaitMs));
   click(2);
   EXPECT_EQ(currentDeviceIndex, 2);
   EXPECT_EQ(at(MainControl::标签EX2).text(), "Other Beta ()");
@@ -236,30 +314,43 @@ TEST_F(DeviceViewTest, ClicksChooseAnotherDeviceAndOnlyItsWorkersRun) {
   EXPECT_FALSE(at(MainControl::图片框EX2).visible());
   EXPECT_FALSE(at(MainControl::标签EX4).visible());
   ASSERT_TRUE(pumpUntil([&] { return runningWorkerCount() == 3; }));  // the poller and B's two
-  // A's workers have ended: while B's preview goes on, A's does not.
+  // A's workers have ended, and B's screen is held back: the placeholder stays.
+  Bytes shown = at(MainControl::图片框EX1).picture();
+  EXPECT_FALSE(shown == screenshotBytes()) << "a screenshot of A reached the panel of B";
+  EXPECT_TRUE(shown == pictureBytes(kPhonePng, kPhonePngSize));
+  writeFileBytes(betaScreenGate, "");
+  ASSERT_TRUE(pumpUntil([] { return at(MainControl::图片框EX1).picture() == otherScreenshotBytes(); }));
+  // While B's preview goes on, A's does not.
   int alphaShots = fake->runCount(forDevice("SER1", "shell screencap -p"));
   int betaShots = fake->runCount(forDevice("SER2", "shell screencap -p"));
   ASSERT_TRUE(pumpUntil([&] { return fake->runCount(forDevice("SER2", "shell screencap -p")) > betaShots + 2; }));
   EXPECT_EQ(fake->runCount(forDevice("SER1", "shell screencap -p")), alphaShots);
-  writeFileBytes(gate, "");
+  EXPECT_TRUE(at(MainControl::图片框EX1).picture() == otherScreenshotBytes());
+  writeFileBytes(betaBatteryGate, "");
   ASSERT_TRUE(pumpUntil([] { return at(MainControl::标签EX4).text() == "92%"; }));
   EXPECT_TRUE(at(MainControl::标签EX4).visible());
 
   // The device already shown: nothing happens.
   click(2);
   EXPECT_EQ(fake->runCount(forDevice("SER2", "shell getprop")), 1);
+  EXPECT_EQ(runningWorkerCount(), 3);
 
   // A, B, then A again: one preview and one battery monitor, both A's.
+  writeFileBytes(alphaBatteryGate, "");
+  int alphaBattery = fake->runCount(forDevice("SER1", "shell dumpsys battery"));  // A's first monitor has ended
   click(1);
   EXPECT_EQ(at(MainControl::标签EX2).text(), "Kestrel KP-7 Pro (张三的手机)");
   EXPECT_EQ(currentDeviceIndex, 1);
-  ASSERT_TRUE(pumpUntil([&] { return runningWorkerCount() == 3; }));
+  EXPECT_FALSE(at(MainControl::标签EX4).visible());
+  ASSERT_TRUE(pumpUntil([&] { return runningWorkerCount() == 3; }));  // B's two have ended
+  int betaBattery = fake->runCount(forDevice("SER2", "shell dumpsys battery"));
   alphaShots = fake->runCount(forDevice("SER1", "shell screencap -p"));
   betaShots = fake->runCount(forDevice("SER2", "shell screencap -p"));
   ASSERT_TRUE(pumpUntil([&] { return fake->runCount(forDevice("SER1", "shell screencap -p")) > alphaShots + 2; }));
+  ASSERT_TRUE(pumpUntil([] { return at(MainControl::标签EX4).visible() && at(MainControl::标签EX4).text() == "41%"; }));
+  EXPECT_GT(fake->runCount(forDevice("SER1", "shell dumpsys battery")), alphaBattery);
   EXPECT_EQ(fake->runCount(forDevice("SER2", "shell screencap -p")), betaShots);
-  EXPECT_EQ(fake->runCount(forDevice("SER1", "shell dumpsys battery")), 2);
-  EXPECT_EQ(fake->runCount(forDevice("SER2", "shell dumpsys battery")), 1);
+  EXPECT_EQ(fake->runCount(forDevice("SER2", "shell dumpsys battery")), betaBattery);
   ASSERT_TRUE(pumpUntil([] { return at(MainControl::图片框EX1).picture() == screenshotBytes(); }));
 }
 
@@ -282,20 +373,28 @@ TEST_F(DeviceViewTest, AClickOnAnOfflineDeviceEmptiesThePanel) {
 }
 
 TEST_F(DeviceViewTest, NoListingWhilePausedAndListingAgainOnceCleared) {
-  fake->on("devices", Reply().out(listing("")));
+  // The second listing waits for its gate, so the flag is set while that
+  // pass is under way: before the poller looks at it again.
+  std::string gate = fake->file("list-gate");
+  fake->on("devices")
+      .reply(Reply().out(listing("")))
+      .reply(Reply().gate(gate).out(listing("SER1\tunauthorized\r\n")))
+      .reply(Reply().out(listing("SER1\tunauthorized\r\n")));
   open();
-  ASSERT_TRUE(waitForDevicesRuns(1));
+  ASSERT_TRUE(waitForDevicesRuns(2));
   writeLock(deviceLock);
   pollPaused = 1;
   unlock(deviceLock);
-  pumpFor(300);  // a pass already under way may still list
-  int before = fake->runCount("devices");
-  pumpFor(3500);
-  EXPECT_EQ(fake->runCount("devices"), before);
+  writeFileBytes(gate, "");
+  ASSERT_TRUE(pumpUntil([] { return list().itemCount() == 1; }));  // that pass is merged
+  // However slow the machine, a poller that looks at the flag lists nothing
+  // more; this wait only gives one that does not look the time to list.
+  pumpFor(2 * kPollPauseMs + kPausedLookAgainMs);
+  EXPECT_EQ(fake->runCount("devices"), 2);
   writeLock(deviceLock);
   pollPaused = 0;
   unlock(deviceLock);
-  EXPECT_TRUE(waitForDevicesRuns(before + 1));
+  EXPECT_TRUE(waitForDevicesRuns(3));
 }
 
 TEST_F(DeviceViewTest, AFailingAdbSetsEveryEntryOffline) {
@@ -310,6 +409,57 @@ TEST_F(DeviceViewTest, AFailingAdbSetsEveryEntryOffline) {
   EXPECT_EQ(devices->size(), 2);
   EXPECT_EQ(devices->at(1)->online, 0);
   EXPECT_EQ(currentDeviceIndex, 1);
+}
+
+// A network device that dropped, or one that refuses screencap, stays listed
+// while every capture fails.
+Reply failedCapture() { return Reply().out("error: device offline\r\n").exit(1); }
+
+std::vector<FakeRun> runsOf(const FakeAdb& fake, const Match& match) {
+  std::vector<FakeRun> found;
+  for (FakeRun& run : fake.runs())
+    if (match.matches(run)) found.push_back(std::move(run));
+  return found;
+}
+
+TEST_F(DeviceViewTest, AfterAFailedCaptureThePreviewWaitsBeforeTheNext) {
+  fake->on("devices", Reply().out(listing("SER1\tdevice\r\n")));
+  const Match capture = forDevice("SER1", "shell screencap -p");
+  fake->on(capture)
+      .reply(failedCapture())
+      .reply(failedCapture())
+      .reply(failedCapture())
+      .reply(Reply().outFile(screenshotPath()));
+  scriptDevice("SER1", "KP-7", Reply().out(battery("3", "50")));
+  open();
+  // The good capture after the failures replaces the placeholder.
+  ASSERT_TRUE(pumpUntil([] { return at(MainControl::图片框EX1).picture() == screenshotBytes(); }));
+  std::vector<FakeRun> shots = runsOf(*fake, capture);
+  ASSERT_GE(shots.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    ASSERT_GE(shots[i - 1].startMicroseconds, 0);
+    EXPECT_GE(shots[i].startMicroseconds - shots[i - 1].startMicroseconds, kFailedCaptureWaitMs * 1000LL)
+        << "capture " << i + 1 << " after a failed one";
+  }
+}
+
+TEST_F(DeviceViewTest, ChoosingAnotherDeviceEndsAPreviewThatWaitsAfterAFailedCapture) {
+  fake->on("devices", Reply().out(listing("SER1\tdevice\r\nSER2\tdevice\r\n")));
+  const Match alphaCapture = forDevice("SER1", "shell screencap -p");
+  fake->on(alphaCapture, failedCapture());
+  scriptDevice("SER1", "Alpha", Reply().out(battery("3", "41")));
+  scriptDevice("SER2", "Beta", Reply().out(battery("3", "92")), readFixture("getprop_listing.txt"),
+               Reply().delay(50).outFile(otherScreenshotPath()));
+  open();
+  // A failed capture has ended and no other is under way: the preview waits.
+  ASSERT_TRUE(pumpUntil([&] {
+    std::vector<FakeRun> shots = runsOf(*fake, alphaCapture);
+    return !shots.empty() && shots.back().ended;
+  }));
+  click(2);
+  ASSERT_TRUE(pumpUntil([] { return runningWorkerCount() == 3; }));  // the poller and B's two
+  ASSERT_TRUE(pumpUntil([] { return at(MainControl::图片框EX1).picture() == otherScreenshotBytes(); }));
+  EXPECT_EQ(at(MainControl::标签EX2).text(), "Kestrel KP-7 Pro (张三的手机)");
 }
 
 struct PanelCase {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "app/port_check.h"
+#include "platform/handle_owner.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/wide.h"
@@ -192,21 +196,56 @@ TEST(Shutdown, ClosingWhileThePreviewAndTheBatteryMonitorRunEndsCleanly) {
   FakeAdb fake;
   fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
   fake.on(Match::exact("start-server"), Reply());
-  fake.on(Match::exact("devices"), Reply().out("List of devices attached\r\nSER1\tdevice\r\n\r\n"));
+  // After their first runs the poller's listing, the preview's capture and
+  // the battery query never end by themselves: at the close each worker has
+  // its adb child under way (the battery monitor once its 10 seconds are up).
+  const Match listing = Match::exact("devices");
+  const Match capture = Match::exact("-s SER1 shell screencap -p");
+  const Match battery = Match::exact("-s SER1 shell dumpsys battery");
+  fake.on(listing).reply(Reply().out("List of devices attached\r\nSER1\tdevice\r\n\r\n")).reply(Reply().hang());
   fake.on(Match::exact("-s SER1 shell getprop ro.product.model"), Reply().out("KP-7\r\n"));
-  fake.on(Match::exact("-s SER1 shell dumpsys battery"), Reply().out("  status: 2\r\n  level: 57\r\n"));
-  // Screenshots that take a while, so that one is under way at the close.
-  fake.on(Match::exact("-s SER1 shell screencap -p"),
-          Reply().delay(400).outFile(programDirectory() + "\\Image\\connect_succeed_kj.png"));
+  fake.on(battery).reply(Reply().out("  status: 2\r\n  level: 57\r\n")).reply(Reply().hang());
+  const Reply shot = Reply().delay(100).outFile(programDirectory() + "\\Image\\connect_succeed_kj.png");
+  fake.on(capture).reply(shot).reply(shot).reply(Reply().hang());
   fake.on(Match::regex("."), Reply());
+  auto hangs = [&](const FakeRun& run) {
+    return (listing.matches(run) && run.runNumber >= 2) || (battery.matches(run) && run.runNumber >= 2) ||
+           (capture.matches(run) && run.runNumber >= 3);
+  };
   ProgramCopy copy(true);
   child_process::Child program(copy.commandLine());
   HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(fake.waitForRun(Match::exact("-s SER1 shell screencap -p"), kWindowWaitMs, 3));
-  ASSERT_TRUE(fake.waitForRun(Match::exact("-s SER1 shell dumpsys battery"), kWindowWaitMs));
+  ASSERT_TRUE(fake.waitForRun(capture, kWindowWaitMs, 3));
+  ASSERT_TRUE(fake.waitForRun(listing, kWindowWaitMs, 2));
+  ASSERT_TRUE(fake.waitForRun(battery, kWindowWaitMs));
+
+  // The children under way, held open so that how each ended can be read
+  // after the program's end: a worker ends its child with exit code 1, while
+  // the exit's end of every adb.exe would end one left behind with 0.
+  struct HeldRun {
+    DWORD pid;
+    std::string args;
+    OwnedHandle process;
+  };
+  std::vector<HeldRun> children;
+  for (const FakeRun& run : fake.runs()) {
+    if (!hangs(run)) continue;
+    OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, run.pid));
+    ASSERT_TRUE(process) << run.args;
+    ASSERT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << run.args;
+    children.push_back({run.pid, run.args, std::move(process)});
+  }
+  ASSERT_GE(children.size(), 2u);  // the listing and the capture at least
+
   closeMainWindowAndExpectTheEnd(program, main);
   EXPECT_EQ(waitForMessageBox(program.pid(), 0), nullptr);
+  for (const HeldRun& child : children) {
+    ASSERT_EQ(WaitForSingleObject(child.process.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0)) << child.args;
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(child.process.get(), &code));
+    EXPECT_EQ(code, 1u) << child.args << ": not ended by the worker that ran it";
+  }
   EXPECT_EQ(fake.killRunning(), 0);  // the program left no adb child behind
 }
 

@@ -154,6 +154,7 @@ TEST(FakeAdbFormat, LogPairsEndLinesWithTheLatestOpenRunOfTheirPid) {
   a.args = "shell\techo \r\n\\";
   a.rule = 2;
   a.runNumber = 3;
+  a.startMicroseconds = 1234567890123LL;
   LogRun b = a;
   b.rule = -1;
   b.args = "x";
@@ -165,6 +166,7 @@ TEST(FakeAdbFormat, LogPairsEndLinesWithTheLatestOpenRunOfTheirPid) {
   EXPECT_EQ(runs[0].cwd, a.cwd);
   EXPECT_EQ(runs[0].rule, 2);
   EXPECT_EQ(runs[0].runNumber, 3);
+  EXPECT_EQ(runs[0].startMicroseconds, 1234567890123LL);
   EXPECT_TRUE(runs[0].ended);
   EXPECT_EQ(runs[0].exitCode, 0xFFFFFFFFLL);
   EXPECT_TRUE(runs[1].unscripted());

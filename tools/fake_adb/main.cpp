@@ -70,6 +70,13 @@ bool spawnLingering(const std::string& self, const std::string& args) {
   return true;
 }
 
+// The performance counter is one clock for every process of the machine.
+long long microsecondsNow() {
+  LARGE_INTEGER frequency, now;
+  if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&now)) return -1;
+  return now.QuadPart / frequency.QuadPart * 1000000 + now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+}
+
 [[noreturn]] void finish(const std::string& folder, std::uint32_t code) {
   {
     FolderLock lock(folder);
@@ -98,6 +105,7 @@ int main() {
   run.program = programName(modulePath());
   run.cwd = currentDirectory();
   run.args = args;
+  run.startMicroseconds = microsecondsNow();
 
   std::string scriptText;
   std::optional<std::vector<ScriptRule>> rules;

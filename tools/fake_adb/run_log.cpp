@@ -20,7 +20,7 @@ unsigned long long unsignedValue(const std::string& field) {
 std::string formatStart(const LogRun& run) {
   return formatRecord({"start", text::fromInt(run.pid), run.program, run.cwd, run.args,
                        run.rule < 0 ? "unscripted" : text::fromInt(run.rule),
-                       text::fromInt(run.runNumber)});
+                       text::fromInt(run.runNumber), text::fromInt(run.startMicroseconds)});
 }
 
 std::string formatEnd(std::uint32_t pid, std::uint32_t exitCode) {
@@ -31,7 +31,7 @@ std::vector<LogRun> parseLog(std::string_view text) {
   std::vector<LogRun> runs;
   for (std::string_view line : completeLines(text)) {
     std::vector<std::string> f = parseRecord(line);
-    if (f[0] == "start" && f.size() == 7) {
+    if (f[0] == "start" && (f.size() == 7 || f.size() == 8)) {
       LogRun run;
       run.pid = static_cast<std::uint32_t>(unsignedValue(f[1]));
       run.program = f[2];
@@ -39,6 +39,7 @@ std::vector<LogRun> parseLog(std::string_view text) {
       run.args = f[4];
       run.rule = f[5] == "unscripted" ? -1 : text::toInt(f[5]);
       run.runNumber = text::toInt(f[6]);
+      if (f.size() == 8 && f[7] != "-1") run.startMicroseconds = static_cast<long long>(unsignedValue(f[7]));
       runs.push_back(std::move(run));
     } else if (f[0] == "end" && f.size() == 3) {
       auto pid = static_cast<std::uint32_t>(unsignedValue(f[1]));

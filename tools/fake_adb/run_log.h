@@ -1,6 +1,8 @@
 // The log the fake adb keeps of its runs in the script folder: a start line
 // written before any waiting (so that a run killed in the middle still shows)
-// and an end line with the exit code.
+// and an end line with the exit code. The start line carries the time the
+// run started, on a clock that every process of the machine shares, so that
+// a test can tell how far apart two runs began.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,9 @@ struct LogRun {
   int runNumber = 0;    // the how-manieth run of that rule (from 1)
   bool ended = false;   // false: still running, hanging or killed
   long long exitCode = -1;  // -1 while not ended
+  // When the run started, in microseconds of the performance counter
+  // (shared by every process); -1 in a log that does not say.
+  long long startMicroseconds = -1;
 
   bool unscripted() const { return rule < 0; }
 };
