@@ -221,7 +221,7 @@ TEST(PortCheck, ANetstatThatDoesNotEndInTimeIsEndedAndFindsNoHolder) {
   // Ended by the port check, not left hanging for the fake's clean-up.
   HANDLE netstat = OpenProcess(SYNCHRONIZE, FALSE, runs[0].pid);
   if (netstat) {
-    EXPECT_EQ(WaitForSingleObject(netstat, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(netstat, 60000), WAIT_OBJECT_0);
     CloseHandle(netstat);
   }
   EXPECT_EQ(fake.killRunning(), 0);

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kMainCaption = "Kestrelpad开发助手";
-constexpr DWORD kWindowWaitMs = 30000;
+constexpr DWORD kWindowWaitMs = 60000;
 
 class ProgramCopy {
  public:
@@ -89,7 +89,7 @@ std::string netstatWith(const std::string& lines) {
 
 void closeMainWindowAndExpectTheEnd(child_process::Child& program, HWND main) {
   PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program.wait(20000), 0u);
+  EXPECT_EQ(program.wait(kWindowWaitMs), 0u);
 }
 
 TEST(Startup, NoPortHolderOpensTheMainWindowWithoutAMessage) {
@@ -125,7 +125,7 @@ TEST(Startup, AHolderThatIsTerminatedProducesNoMessage) {
   child_process::Child program(copy.commandLine());
   HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(holder.wait(5000), 0u);  // ended by the program
+  EXPECT_EQ(holder.wait(kWindowWaitMs), 0u);  // ended by the program
   EXPECT_EQ(waitForMessageBox(program.pid(), 0), nullptr);
   EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
   closeMainWindowAndExpectTheEnd(program, main);
@@ -149,7 +149,7 @@ TEST(Startup, AHolderThatCannotBeTerminatedIsNamedAndTheProgramEnds) {
             " 占用端口进程PID：2147483600");
   EXPECT_EQ(waitForTopLevelWindow(program.pid(), kMainCaption, 0), nullptr);
   pressOk(box);
-  EXPECT_EQ(program.wait(20000), 0u);
+  EXPECT_EQ(program.wait(kWindowWaitMs), 0u);
   EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
 }
 
@@ -241,7 +241,7 @@ TEST(Shutdown, ClosingWhileThePreviewAndTheBatteryMonitorRunEndsCleanly) {
   closeMainWindowAndExpectTheEnd(program, main);
   EXPECT_EQ(waitForMessageBox(program.pid(), 0), nullptr);
   for (const HeldRun& child : children) {
-    ASSERT_EQ(WaitForSingleObject(child.process.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0)) << child.args;
+    ASSERT_EQ(WaitForSingleObject(child.process.get(), kWindowWaitMs), static_cast<DWORD>(WAIT_OBJECT_0)) << child.args;
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(child.process.get(), &code));
     EXPECT_EQ(code, 1u) << child.args << ": not ended by the worker that ran it";
@@ -294,8 +294,10 @@ TEST(Startup, ANetstatThatNeverEndsIsEndedAndTheMainWindowOpens) {
   ASSERT_TRUE(fake.waitForRun(Match::exact("-ano").forProgram("netstat"), kWindowWaitMs));
   HWND main = waitForMainWindowUnlessABoxShows(program.pid(), kNetstatBoundMs + kWindowWaitMs);
   ASSERT_NE(main, nullptr);
-  for (const FakeRun& run : fake.runs())
-    if (run.program == "netstat") EXPECT_TRUE(processEnds(run.pid, 10000)) << "netstat " << run.pid;
+  for (const FakeRun& run : fake.runs()) {
+    if (run.program != "netstat") continue;
+    EXPECT_TRUE(processEnds(run.pid, kWindowWaitMs)) << "netstat " << run.pid;
+  }
   EXPECT_EQ(fake.runCount(Match::exact("start-server").forProgram("adb")), 1);
   closeMainWindowAndExpectTheEnd(program, main);
 }

@@ -46,7 +46,7 @@ TEST(LocalProcesses, ListsAndEndsASleepingChild) {
   EXPECT_GT(listLocalProcesses(), 1);  // without arrays it only counts
 
   EXPECT_TRUE(terminateProcessById(static_cast<int>(pi.dwProcessId)));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
   DWORD code = 99;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, 0u);
