@@ -148,7 +148,15 @@ int main() {
       at(MainControl::编辑框_颜色16).setText(toHexText(x * y, true));
       at(MainControl::标签_颜色).setBackColor(static_cast<COLORREF>(x * y));
     });
+    // Nothing changes and nothing new is drawn: what is left is the paint
+    // cycle of each window a move repaints, the floor under one move.
+    Timing paintsAlone = timeMoves(201, [](int, int) {
+      for (MainControl id : {MainControl::编辑框_当前坐标, MainControl::编辑框_RGB, MainControl::编辑框_当前颜色,
+                             MainControl::编辑框_颜色16, MainControl::标签_颜色, MainControl::图片框2})
+        at(id).invalidate();
+    });
     std::printf("  of which: five controls written and painted %7.3f ms\n", controls.median);
+    std::printf("           the six windows' paint cycles alone (nothing changed) %7.3f ms\n", paintsAlone.median);
     std::printf("           pixel read %7.3f ms, magnifier alone %7.3f ms (whole-picture snapshot %7.3f ms,\n"
                 "           painted before the call returns %7.3f ms)\n",
                 read.median, magnifier.median, wholeMagnifier.median, forced.median);
