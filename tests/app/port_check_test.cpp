@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_adb.h"
 
 namespace {
@@ -127,36 +128,9 @@ class FakeNetstatFolder {
   bool ok_ = false;
 };
 
-// A suspended copy of this program, holding the port in the netstat output.
-class SuspendedCopy {
- public:
-  SuspendedCopy() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring cmd = std::wstring(L"\"") + self + L"\" --gtest_list_tests";
-    STARTUPINFOW si{sizeof si};
-    started_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                              &pi_) != 0;
-  }
-  ~SuspendedCopy() {
-    if (!started_) return;
-    TerminateProcess(pi_.hProcess, 1);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  SuspendedCopy(const SuspendedCopy&) = delete;
-  SuspendedCopy& operator=(const SuspendedCopy&) = delete;
-  bool started() const { return started_; }
-  int pid() const { return static_cast<int>(pi_.dwProcessId); }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool started_ = false;
-};
-
 TEST(PortCheck, FindsThePortHolderThroughNetstat) {
   const int ownPid = static_cast<int>(GetCurrentProcessId());
-  SuspendedCopy holder;
+  child_process::SuspendedCopy holder;
   ASSERT_TRUE(holder.started());
   const std::string holderName = processNameByPid(holder.pid());
   ASSERT_NE(holderName, "");

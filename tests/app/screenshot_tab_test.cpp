@@ -608,8 +608,7 @@ TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
     bool shown;
   };
   std::vector<Case> cases;
-  for (BmpForm form : {BmpForm::Rgb16, BmpForm::Bitfields16, BmpForm::Rle8, BmpForm::Rle4, BmpForm::Os2Core24,
-                       BmpForm::Bitfields32Rgba})
+  for (BmpForm form : kEveryBmpForm)
     cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), true});
   cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), false});
   for (const Case& c : cases) {
@@ -625,7 +624,9 @@ TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
                                                         std::to_string(GetBValue(want)))
           << x << "," << y;
       EXPECT_EQ(ScreenCopy(at(MainControl::图片框2).handle()).at(105, 105), want) << x << "," << y;
-      if (c.shown) EXPECT_EQ(ScreenCopy(box()).at(x, y), want) << x << "," << y;
+      if (c.shown) {
+        EXPECT_EQ(ScreenCopy(box()).at(x, y), want) << x << "," << y;
+      }
     }
   }
 }

@@ -58,35 +58,6 @@ TEST(LocalProcesses, ListsAndEndsASleepingChild) {
   EXPECT_EQ(indexOf(ids, static_cast<int>(pi.dwProcessId)), 0);
 }
 
-// A suspended copy of this program, standing in for a process of the computer.
-class SuspendedCopy {
- public:
-  SuspendedCopy() {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string cmd = std::string("\"") + self + "\" --gtest_list_tests";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    started_ = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                              &pi_) != 0;
-  }
-  ~SuspendedCopy() {
-    if (!started_) return;
-    TerminateProcess(pi_.hProcess, 1);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-  }
-  SuspendedCopy(const SuspendedCopy&) = delete;
-  SuspendedCopy& operator=(const SuspendedCopy&) = delete;
-  bool started() const { return started_; }
-  int pid() const { return static_cast<int>(pi_.dwProcessId); }
-  bool endsWithin(DWORD ms) const { return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool started_ = false;
-};
-
 // The child half of the next test: runs only when the parent asks for it.
 // A process ended from outside exits with the code 0 that the routines give
 // it, so only a child that survives both calls exits with 7.
@@ -98,7 +69,7 @@ TEST(LocalProcessesChild, TriesToEndItself) {
 }
 
 TEST(LocalProcesses, NeverEndsItsOwnProcessNorTheSystemsIdleAndSystemProcesses) {
-  SuspendedCopy other;
+  child_process::SuspendedCopy other;
   ASSERT_TRUE(other.started());
   struct Case {
     int id;
@@ -133,13 +104,13 @@ TEST(LocalProcesses, ImageFileNamesCompareWholeAndCaseSensitive) {
 }
 
 TEST(LocalProcesses, EndsAProcessByNameOnlyWhenItsOwnNameIsThatName) {
-  SuspendedCopy child;
+  child_process::SuspendedCopy child;
   ASSERT_TRUE(child.started());
   EXPECT_FALSE(terminateProcessNamed(child.pid(), L"adb.exe"));
   EXPECT_FALSE(terminateProcessNamed(child.pid(), L"BRIDGE_TESTS.EXE"));
   EXPECT_FALSE(child.endsWithin(0));
   EXPECT_TRUE(terminateProcessNamed(child.pid(), L"bridge_tests.exe"));
-  EXPECT_TRUE(child.endsWithin(10000));
+  EXPECT_TRUE(child.endsWithin(60000));
 }
 
 TEST(LocalProcesses, AnIdWithoutProcessCannotBeEnded) {

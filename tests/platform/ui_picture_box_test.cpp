@@ -152,8 +152,7 @@ TEST_F(PictureBoxTest, ShowsEveryFormGdiplusReadsAndNoOtherKindOrSize) {
     bool shown;
   };
   std::vector<Case> cases;
-  for (BmpForm form : {BmpForm::Rgb16, BmpForm::Bitfields16, BmpForm::Rle8, BmpForm::Rle4, BmpForm::Os2Core24,
-                       BmpForm::Bitfields32Rgba})
+  for (BmpForm form : kEveryBmpForm)
     cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), true});
   cases.push_back({"TIFF", tiffFile(kW, kH, kRedPixel), false});
   cases.push_back({"damaged TIFF", damagedTiff(), false});

@@ -53,4 +53,33 @@ class Child {
   bool started_ = false;
 };
 
+// A suspended copy of this test program: a live process of the computer that
+// does nothing, for tests that name or end a process other than their own.
+// Ended when it goes.
+class SuspendedCopy {
+ public:
+  SuspendedCopy() {
+    STARTUPINFOW si{sizeof si};
+    std::wstring line = L"\"" + ownPath() + L"\" --gtest_list_tests";
+    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                              &pi_) != 0;
+  }
+  ~SuspendedCopy() {
+    if (!started_) return;
+    TerminateProcess(pi_.hProcess, 1);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  SuspendedCopy(const SuspendedCopy&) = delete;
+  SuspendedCopy& operator=(const SuspendedCopy&) = delete;
+
+  bool started() const { return started_; }
+  int pid() const { return static_cast<int>(pi_.dwProcessId); }
+  bool endsWithin(DWORD ms) const { return WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool started_ = false;
+};
+
 }  // namespace child_process

@@ -22,6 +22,8 @@ enum class BmpForm {
   Os2Core24,       // the 12-byte OS/2 header, 24 bits
   Bitfields32Rgba  // 32-bit bit fields with red in the lowest byte
 };
+inline constexpr BmpForm kEveryBmpForm[] = {BmpForm::Rgb16, BmpForm::Bitfields16, BmpForm::Rle8,
+                                           BmpForm::Rle4,  BmpForm::Os2Core24,   BmpForm::Bitfields32Rgba};
 const char* bmpFormName(BmpForm form);
 // A BMP of that form, each pixel its colour. Colours should be exact in every
 // form (each channel 0 or 255), and the palette forms take at most 16.
