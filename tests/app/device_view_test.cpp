@@ -22,12 +22,13 @@
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/wait.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = kEventWaitMs;
 
 std::string listing(const std::string& lines) { return "List of devices attached\r\n" + lines + "\r\n"; }
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
 
 TEST(InstallText, AfterTheLastSeparatorBeforeAPosition) {
   struct Case {

@@ -17,11 +17,12 @@
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/wait.h"
 
 namespace {
 
 constexpr const char* kMainCaption = "Kestrelpad开发助手";
-constexpr DWORD kWindowWaitMs = 60000;
+constexpr DWORD kWindowWaitMs = kEventWaitMs;
 
 class ProgramCopy {
  public:

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/wait.h"
+
 // A visible dialog box of the process, titled `title` when one is given
 // (code page 936); nullptr when there is none now.
 HWND findMessageBox(DWORD pid, const std::string* title = nullptr);
@@ -26,7 +28,7 @@ HWND waitForTopLevelWindow(DWORD pid, std::string_view caption, int timeoutMs);
 class MessageBoxWatcher {
  public:
   // Watches for a dialog box titled `title` (code page 936) for up to timeoutMs.
-  explicit MessageBoxWatcher(std::string title, int timeoutMs = 20000);
+  explicit MessageBoxWatcher(std::string title, int timeoutMs = kEventWaitMs);
   ~MessageBoxWatcher();  // waits for the watcher thread
   MessageBoxWatcher(const MessageBoxWatcher&) = delete;
   MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "platform/ui.h"
+#include "tests/support/wait.h"
 
-// Generous: Wine tests run side by side on a busy machine.
-inline constexpr int kPumpWaitMs = 60000;
+inline constexpr int kPumpWaitMs = kEventWaitMs;
 
 // Handles this thread's messages until done() holds; false when it did not
 // within timeoutMs.
