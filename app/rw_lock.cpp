@@ -6,7 +6,8 @@
 
 void* processHeap = nullptr;
 
-static_assert(sizeof(RwLockBlock) == 12, "a lock is three 32-bit words");
+// The 32-bit program's lock is three 32-bit words; a 64-bit build widens its handles.
+static_assert(sizeof(void*) != 4 || sizeof(RwLockBlock) == 12, "a lock is three 32-bit words");
 
 namespace {
 

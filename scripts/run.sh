@@ -8,9 +8,14 @@
 # Display: with DISPLAY set the program opens normally. Without one (a server,
 # a container) it runs under its own Xvfb; once the main window is up a
 # screenshot of it is saved in the build folder and the program is ended.
+#
+# The 32-bit program runs where the host runs 32-bit code, else the 64-bit
+# build of the same sources; KESTRELPAD_ARCH=i686 or x86_64 forces one.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="${BUILD_DIR:-$root/build}"
+source "$root/scripts/arch.sh"
+arch=$run_arch
+build=$(build_dir_of "$arch")
 bin="$build/bin"
 shot="$build/kestrelpad-screenshot.png"
 caption='Kestrelpad开发助手'
@@ -39,7 +44,14 @@ if [ "${1:-}" = "--headless-inside" ]; then
   exit 0
 fi
 
-bash "$root/scripts/build.sh" >/dev/null
+if [ "$arch" = i686 ]; then
+  echo "run: the 32-bit program"
+elif [ -n "${KESTRELPAD_ARCH:-}" ]; then
+  echo "run: the 64-bit build (KESTRELPAD_ARCH)"
+else
+  echo "run: this host runs no 32-bit code: running the 64-bit build of the program"
+fi
+bash "$root/scripts/build.sh" "$arch" >/dev/null
 source "$root/scripts/wine-env.sh"
 
 # adbTool beside the program: the real one when there is one, else the fake.

@@ -16,6 +16,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   for face in '微软雅黑' 'Microsoft YaHei'; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Micro Hei' /f >>"$log" 2>&1
   done
+  # A crash ends its process at once, with a failing exit code: the crash
+  # debugger would wait, and the one that shows no dialog exits with 0.
+  aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  wine reg add "$aedebug" /v Debugger /d 'no-crash-debugger' /f >>"$log" 2>&1
+  wine reg add "$aedebug" /v Auto /d 1 /f >>"$log" 2>&1
   wineserver -w
 fi
 
@@ -24,6 +29,11 @@ wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 wineserver -p 9>&- >>"$log" 2>&1
 wine wineboot >>"$log" 2>&1 9>&- </dev/null
+# The desktop process starts with the first program that makes a window and
+# inherits its standard handles; whoever reads that program's output would
+# wait for the desktop to end. rundll32 makes a window: let it start the
+# desktop, with the log as its output.
+wine rundll32.exe user32.dll,GetDesktopWindow >>"$log" 2>&1 9>&- </dev/null
 
 "$@"
 rc=$?
