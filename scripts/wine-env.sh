@@ -10,8 +10,10 @@ if [ "$arch" = x86_64 ]; then
   # where it cannot run: `wine` here is the 64-bit loader itself.
   export WINEARCH=win64
   export WINELOADER=/usr/lib/wine/wine64
+  # (A link named wine would not do: the loader picks what to exec by its name.)
   mkdir -p "$build/wine-bin"
-  ln -sf "$WINELOADER" "$build/wine-bin/wine"
+  printf '#!/bin/sh\nexec %s "$@"\n' "$WINELOADER" >"$build/wine-bin/wine"
+  chmod +x "$build/wine-bin/wine"
   export PATH="$build/wine-bin:$PATH"
 else
   export WINEARCH=win32
