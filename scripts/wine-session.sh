@@ -7,7 +7,9 @@
 set -uo pipefail
 log="$WINEPREFIX.log"
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# A prefix counts as made once all of its settings are in (the stamp).
+if [ ! -f "$WINEPREFIX/.settings-done" ]; then
+  wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
   wine wineboot -i >"$log" 2>&1
   # Without a window manager every DestroyWindow of a shown window stalls.
@@ -22,6 +24,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add "$aedebug" /v Debugger /d 'no-crash-debugger' /f >>"$log" 2>&1
   wine reg add "$aedebug" /v Auto /d 1 /f >>"$log" 2>&1
   wineserver -w
+  touch "$WINEPREFIX/.settings-done"
 fi
 
 # A server left from another display cannot create windows: end it first.
