@@ -12,8 +12,10 @@ if [ "$arch" = x86_64 ]; then
   export WINELOADER=/usr/lib/wine/wine64
   # (A link named wine would not do: the loader picks what to exec by its name.)
   mkdir -p "$build/wine-bin"
-  printf '#!/bin/sh\nexec %s "$@"\n' "$WINELOADER" >"$build/wine-bin/wine"
-  chmod +x "$build/wine-bin/wine"
+  # Written aside and renamed: the one in place may be running.
+  printf '#!/bin/sh\nexec %s "$@"\n' "$WINELOADER" >"$build/wine-bin/wine.new"
+  chmod +x "$build/wine-bin/wine.new"
+  mv -f "$build/wine-bin/wine.new" "$build/wine-bin/wine"
   export PATH="$build/wine-bin:$PATH"
 else
   export WINEARCH=win32
