@@ -7,8 +7,9 @@
 #include "app/main_window.h"
 #include "platform/ui.h"
 #include "platform/workers.h"
+#include "tests/support/wait.h"
 
 inline bool loadMainWindowWithoutPoller() {
   loadWindow(MainWindow, LoadMode::Modeless, &mainWindow);
-  return stopAllWorkers(20000);
+  return stopAllWorkers(kEventWaitMs);
 }

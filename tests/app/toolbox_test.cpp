@@ -23,6 +23,7 @@
 #include "tests/support/child_process.h"
 #include "tests/app/main_window_without_poller.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/wait.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/files.h"
 
@@ -115,16 +116,16 @@ struct Restart {
 void restartAfterTheFirstEnds() {
   HANDLE first = OpenProcess(SYNCHRONIZE, FALSE, restart.first);
   if (first) {
-    WaitForSingleObject(first, 30000);
+    WaitForSingleObject(first, kEventWaitMs);
     CloseHandle(first);
   }
   restart.again.emplace(restart.program);
-  restart.fake->waitForRun(Match::exact("hold"), 30000, 4);
+  restart.fake->waitForRun(Match::exact("hold"), kEventWaitMs, 4);
   SetEvent(restart.started);
 }
 
 HANDLE snapshotAfterTheRestart() {
-  if (restart.listed) WaitForSingleObject(restart.started, 30000);
+  if (restart.listed) WaitForSingleObject(restart.started, kEventWaitMs);
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
@@ -157,7 +158,7 @@ TEST_F(AdbServiceSwitch, ClearingStopsTheServerAndEndsEveryAdbExeTickingItsBoxAg
   ASSERT_TRUE(CopyFileW(toWide(FakeAdb::programPath()).c_str(), lookalikePath.c_str(), FALSE));
   Holder lookalike(lookalikePath);
   ASSERT_TRUE(lower.started() && upper.started() && lookalike.started());
-  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), 30000, 3));
+  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), kEventWaitMs, 3));
   ASSERT_EQ(listedName(lookalike.pid()), "adb.exe");  // or this would test nothing
 
   restart.fake = &fake;
@@ -174,9 +175,9 @@ TEST_F(AdbServiceSwitch, ClearingStopsTheServerAndEndsEveryAdbExeTickingItsBoxAg
   restarter.join();
   CloseHandle(restart.started);
   EXPECT_EQ(fake.runCount(Match::exact("kill-server")), 1);
-  EXPECT_TRUE(lower.endsWithin(30000));
+  EXPECT_TRUE(lower.endsWithin(kEventWaitMs));
   ASSERT_TRUE(restart.again && restart.again->started());
-  EXPECT_TRUE(restart.again->endsWithin(30000));
+  EXPECT_TRUE(restart.again->endsWithin(kEventWaitMs));
   restart.again.reset();
   EXPECT_TRUE(upper.alive());
   EXPECT_TRUE(lookalike.alive());
@@ -200,7 +201,7 @@ TEST_F(ProgramEnd, MainWindowEndStopsInstallsAndEndsEveryAdbExe) {
   fake.on(Match::prefix("-s SER install"), Reply().chunk(0, "[  5%]").hang());
   TempDir dir("end");
   Holder lower(dir, "lower", "adb.exe"), upper(dir, "upper", "ADB.EXE");
-  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), 30000, 2));
+  ASSERT_TRUE(fake.waitForRun(Match::exact("hold"), kEventWaitMs, 2));
   // The install's relative adb path starts from the test's folder.
   char previous[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, previous);
@@ -212,7 +213,7 @@ TEST_F(ProgramEnd, MainWindowEndStopsInstallsAndEndsEveryAdbExe) {
     device.serial = "SER";
     startApkInstall(device, "C:\\apks\\demo.apk");
   });
-  bool installRuns = fake.waitForRun(Match::prefix("-s SER install"), 30000);
+  bool installRuns = fake.waitForRun(Match::prefix("-s SER install"), kEventWaitMs);
   SetCurrentDirectoryA(previous);
   ASSERT_TRUE(installRuns);
 
@@ -220,9 +221,9 @@ TEST_F(ProgramEnd, MainWindowEndStopsInstallsAndEndsEveryAdbExe) {
   mainWindow.destroy();
   ASSERT_TRUE(pumpUntil([] { return !mainWindow.exists(); }));
   EXPECT_TRUE(pumpUntil([&] { return chooser.finished(); }));
-  EXPECT_TRUE(stopAllWorkers(30000));
+  EXPECT_TRUE(stopAllWorkers(kEventWaitMs));
   EXPECT_EQ(liveWindowCount(), 0);
-  EXPECT_TRUE(lower.endsWithin(30000));
+  EXPECT_TRUE(lower.endsWithin(kEventWaitMs));
   EXPECT_TRUE(upper.alive());
 }
 

@@ -11,6 +11,7 @@
 #include "bridge/adb_client.h"
 #include "bridge/process_runner.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/wait.h"
 
 // The largest single allocation of a watched thread: a run that kept its
 // output would grow one buffer to about the output's size.
@@ -65,7 +66,7 @@ TEST(ProcessRunnerEnding, AChildThatLeavesAProcessHoldingItsOutputStillReturns) 
 
     auto call = std::async(std::launch::async, [] { return run("start-server"); });
     bool returned = returns(call);
-    ASSERT_TRUE(fake.waitForRun(Match::exact("server"), 30000));
+    ASSERT_TRUE(fake.waitForRun(Match::exact("server"), kEventWaitMs));
     writeFileBytes(gate, "");  // lets the lingering run go either way
     ASSERT_TRUE(returned) << "the call waited for the process its child left behind";
     Outcome o = call.get();

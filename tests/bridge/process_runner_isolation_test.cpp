@@ -8,6 +8,7 @@
 
 #include "bridge/process_runner.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(ProcessRunnerIsolation, ShortRunsReturnWhileLongChildrenRun) {
   std::vector<std::future<Outcome>> longRuns;
   for (int i = 0; i < kLong; ++i)
     longRuns.push_back(std::async(std::launch::async, [&fake, i] {
-      fake.waitForRun(Match::prefix("short "), 30000, 1 + i * 4);
+      fake.waitForRun(Match::prefix("short "), kEventWaitMs, 1 + i * 4);
       return runAdb("long " + std::to_string(i));
     }));
   std::vector<std::future<std::vector<Outcome>>> shortRuns;
@@ -51,7 +52,7 @@ TEST(ProcessRunnerIsolation, ShortRunsReturnWhileLongChildrenRun) {
   bool shortsReturned = true;
   for (auto& f : shortRuns)
     shortsReturned = shortsReturned && f.wait_until(deadline) == std::future_status::ready;
-  ASSERT_TRUE(fake.waitForRun(Match::prefix("long "), 30000, kLong));
+  ASSERT_TRUE(fake.waitForRun(Match::prefix("long "), kEventWaitMs, kLong));
   std::vector<FakeRun> longLog;
   for (const FakeRun& run : fake.runs())
     if (Match::prefix("long ").matches(run)) longLog.push_back(run);

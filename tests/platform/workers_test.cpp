@@ -28,7 +28,7 @@ TEST(Workers, AStopRequestWakesTheWorkerFromItsWait) {
   worker.requestStop();
   EXPECT_TRUE(worker.stopRequested());
   // Far less than the worker's sleep: only waking it ends it in time.
-  ASSERT_TRUE(stopAllWorkers(30000));
+  ASSERT_TRUE(stopAllWorkers(kEventWaitMs));
   EXPECT_TRUE(worker.finished());
   EXPECT_FALSE(sleptFully);
   EXPECT_EQ(runningWorkerCount(), 0);

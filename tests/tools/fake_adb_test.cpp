@@ -279,7 +279,7 @@ TEST(FakeAdb, GateHoldsTheOutputUntilItsFileExists) {
   std::string gate = fake.file("go");
   fake.on("wait-for-device", Reply().gate(gate).out("after\r\n"));
   auto pending = std::async(std::launch::async, [] { return runAdb("wait-for-device"); });
-  ASSERT_TRUE(fake.waitForRun("wait-for-device", 30000));
+  ASSERT_TRUE(fake.waitForRun("wait-for-device", kEventWaitMs));
   EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   EXPECT_FALSE(fake.runs()[0].ended);
   writeFileBytes(gate, "");
