@@ -22,14 +22,22 @@ else
   bash "$root/scripts/build.sh" i686
 fi
 
+# Each suite runs even when the one before failed; any failure fails the command.
+failed=()
 for arch in "${suites[@]}"; do
   build=$(build_dir_of "$arch")
   bash "$root/scripts/build.sh" "$arch"
-  (
+  if ! (
     source "$root/scripts/wine-env.sh"
     echo "test: the $arch suite"
     xvfb-run -a -s "-screen 0 1280x1024x24" \
       bash "$root/scripts/wine-session.sh" \
       ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)" "$@"
-  )
+  ); then
+    failed+=("$arch")
+  fi
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test: the ${failed[*]} suite failed"
+  exit 1
+fi
