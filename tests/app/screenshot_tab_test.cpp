@@ -569,6 +569,8 @@ TEST_F(ScreenshotTab, FilesThatCannotBeShownReadAsNothing) {
        [&](const std::string& path) { writeSparseFile(path, pattern, kMostWholeFileBytes + 1); }, false},
       {"a PNG of 9000 x 9000",
        [](const std::string& path) { writeFileBytes(path, asText(oneColourPng(9000, 9000, kRed))); }, true},
+      {"a BMP whose pixel data lies at byte 10,000,000",
+       [](const std::string& path) { writeFileBytes(path, asText(bmpWithPixelDataAt(10000000))); }, true},
   };
   int serial = 0;
   for (const Case& c : cases) {
@@ -594,7 +596,8 @@ TEST_F(ScreenshotTab, FilesThatCannotBeShownReadAsNothing) {
 // Every picture whose readings the tab shows, in whatever form GDI+ reads,
 // shows in the box and the magnifier with the same colours; a picture of a
 // kind that the tab does not open (a TIFF pulled from a device, say) shows
-// and reads nothing.
+// and reads nothing. Pixels that run lengths leave out show and read one
+// colour, the same on every load.
 TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
   constexpr int kW = 40, kH = 30;
   auto colour = [](int x, int y) {
@@ -602,29 +605,39 @@ TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
     if (x == kW - 1 && y == kH - 1) return RGB(0, 0, 255);
     return kRed;
   };
+  using Points = std::vector<std::pair<int, int>>;
+  const Points corners = {{0, 0}, {20, 15}, {kW - 1, kH - 1}};
   struct Case {
     std::string what;
     Bytes bytes;
-    bool shown;
+    std::function<COLORREF(int, int)> colour;  // none: shown and read as nothing
+    std::string size;
+    Points points;
   };
   std::vector<Case> cases;
   for (BmpForm form : kEveryBmpForm)
-    cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), true});
-  cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), false});
+    cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), colour, "40x30", corners});
+  // Cut runs, pixels left out of each kind, and set ones beside them.
+  const Points gaps = {{7, 3}, {2, 2}, {3, 2}, {1, 1}, {2, 1}, {4, 1}, {5, 0}, {6, 0}};
+  for (int load = 1; load <= 3; ++load)
+    for (bool fourBits : {false, true})
+      cases.push_back({std::string(fourBits ? "4" : "8") + "-bit runs with gaps, load " + std::to_string(load),
+                       runLengthGapsBmp(fourBits), runLengthGapsColour, "8x4", gaps});
+  cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), nullptr, "0x0", corners});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     load(c.bytes);
-    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.shown ? "40x30" : "0x0");
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{20, 15}, std::pair{kW - 1, kH - 1}}) {
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.size);
+    for (auto [x, y] : c.points) {
       move(x, y);
       settle();
-      COLORREF want = c.shown ? colour(x, y) : 0;
+      COLORREF want = c.colour ? c.colour(x, y) : 0;
       EXPECT_EQ(at(MainControl::编辑框_RGB).text(), std::to_string(GetRValue(want)) + "," +
                                                         std::to_string(GetGValue(want)) + "," +
                                                         std::to_string(GetBValue(want)))
           << x << "," << y;
       EXPECT_EQ(ScreenCopy(at(MainControl::图片框2).handle()).at(105, 105), want) << x << "," << y;
-      if (c.shown) {
+      if (c.colour) {
         EXPECT_EQ(ScreenCopy(box()).at(x, y), want) << x << "," << y;
       }
     }
