@@ -92,7 +92,7 @@ void clearDeviceInfo() {
   control(MainControl::标签EX3).setText("");
   control(MainControl::编辑框EX1).setText("");
   ControlRef picture = control(MainControl::图片框EX1);
-  picture.setPicture({});
+  picture.setPicture(Bytes());
   picture.redraw();
 }
 
@@ -154,8 +154,9 @@ void screenPreview(int index) {
       continue;
     }
     // Decoded here, so that the window's thread only shows it while this
-    // worker already captures the next one.
-    auto decoded = std::make_unique<GdiplusPicture>(png);
-    writeUnlessStopped([&] { control(MainControl::图片框EX1).setPicture(png, std::move(decoded)); });
+    // worker already captures the next one; the picture holds these bytes.
+    SharedBytes shot = std::make_shared<const Bytes>(std::move(png));
+    auto decoded = std::make_unique<GdiplusPicture>(*shot);
+    writeUnlessStopped([&] { control(MainControl::图片框EX1).setPicture(shot, std::move(decoded)); });
   }
 }

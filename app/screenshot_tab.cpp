@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -57,10 +58,9 @@ void setPollPaused(int paused) {
 void showPicture(Bytes bytes) {
   ControlRef picture = control(MainControl::图片框1);
   picture.setPicture(Bytes());
-  picture.setPicture(bytes);
-  // The box holds its own copy; a large file is not held twice more while
-  // the tools set up.
-  bytes = Bytes();
+  // Handed over, not copied: a file of some hundred MiB is held once, by the
+  // box, and the readings and the save read that one copy.
+  picture.setPicture(std::make_shared<const Bytes>(std::move(bytes)));
   processPendingEvents();
   reloadPictureTools();
 }
@@ -167,7 +167,7 @@ void setupPictureTools() {
   // Only what the box can show is read, so that the readings never tell of
   // a picture the box leaves blank, and no other kind of picture reaches
   // the system's decoders.
-  if (Bytes bytes = picture.picture(); pictureImage) loadReadings(bytes);
+  if (pictureImage) loadReadings(*picture.sharedPicture());
   pictureWidth = pictureImage ? pictureImage->getWidth() : 0;
   pictureHeight = pictureImage ? pictureImage->getHeight() : 0;
   control(MainControl::标签_图片尺寸).setText(text::fromInt(pictureWidth) + "x" + text::fromInt(pictureHeight));

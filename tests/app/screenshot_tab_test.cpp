@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "tests/app/main_window_without_poller.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
@@ -641,6 +642,48 @@ TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
         EXPECT_EQ(ScreenCopy(box()).at(x, y), want) << x << "," << y;
       }
     }
+  }
+}
+
+// Fault guarded: the box kept a copy of the file's bytes of its own and
+// handed the readings another, so that a file of some hundred MiB was held
+// three times over, and a copy that the memory could not hold ended the
+// program. The file is held once; memory that is not there for it reads as
+// a file that cannot be read.
+TEST_F(ScreenshotTab, AnOpenedFileIsHeldOnceAndNoMemoryForItReadsAsUnreadable) {
+  TempDir temp("held-once");
+  std::string path = temp.file("large.png");
+  // The picture, then more bytes after its end than decoding it allocates at once.
+  Bytes file = patternPng();
+  file.resize(file.size() + (8 << 20), 0);
+  writeFileBytes(path, asText(file));
+  struct Case {
+    const char* what;
+    int failFrom;  // the first allocation of the file's size that fails; 0: none
+    bool shown;
+  } cases[] = {
+      {"memory for everything", 0, true},
+      {"no memory to read the file", 1, false},
+      {"no memory for a second copy", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(patternPng());
+    DialogDriver driver(path);
+    int copies = 0;
+    {
+      AllocationWatch watch(file.size(), c.failFrom);
+      click(MainControl::超级按钮EX3);
+      copies = watch.largeCount();
+    }
+    driver.finish();
+    ASSERT_TRUE(driver.found());
+    settle();
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(at(MainControl::图片框1).sharedPicture()->size(), c.shown ? file.size() : 0u);
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.shown ? "48x36" : "0x0");
+    move(24, 18);
+    EXPECT_EQ(at(MainControl::编辑框_RGB).text(), c.shown ? "255,0,0" : "0,0,0");
   }
 }
 
