@@ -7,6 +7,7 @@
 #include "bridge/adb_client.h"
 #include "bridge/common_routines.h"
 #include "platform/gdiplus_picture.h"
+#include "platform/picture_codecs.h"
 
 Worker batteryThread;
 
@@ -148,8 +149,11 @@ void screenPreview(int index) {
     // A failed capture keeps the last picture. The next one waits: a device
     // that stays listed but cannot capture (a network device that dropped, a
     // device that refuses screencap) would otherwise be asked several times a
-    // second for as long as that lasts.
-    if (png.empty()) {
+    // second for as long as that lasts. Bytes that are no picture the
+    // screenshot tab would open, or one too large for any decoder, are a
+    // failed capture too: the device's bytes reach GDI+ only after the check
+    // that every picture from outside passes.
+    if (png.empty() || !isDecodablePicture(png)) {
       sleepUnlessStopped(kFailedCaptureWaitMs);
       continue;
     }

@@ -44,6 +44,9 @@ COLORREF runLengthGapsColour(int x, int y);
 // A 64 x 48 24-bit BMP whose header puts its pixel data at byte `offset`.
 Bytes bmpWithPixelDataAt(std::uint32_t offset);
 
+// A PNG whose header claims width x height, with the data of one row.
+Bytes pngClaiming(int width, int height);
+
 // A PNG of one colour in a palette of one bit per pixel: 9000 x 9000 of it
 // takes a few kilobytes, and GDI+ holds it in about 10 MB.
 Bytes oneColourPng(int width, int height, COLORREF colour);
