@@ -7,6 +7,7 @@
 #include "bridge/adb_client.h"
 #include "bridge/common_routines.h"
 #include "platform/gdiplus_picture.h"
+#include "platform/picture_codecs.h"
 
 Worker batteryThread;
 
@@ -92,7 +93,7 @@ void clearDeviceInfo() {
   control(MainControl::标签EX3).setText("");
   control(MainControl::编辑框EX1).setText("");
   ControlRef picture = control(MainControl::图片框EX1);
-  picture.setPicture({});
+  picture.setPicture(Bytes());
   picture.redraw();
 }
 
@@ -148,14 +149,18 @@ void screenPreview(int index) {
     // A failed capture keeps the last picture. The next one waits: a device
     // that stays listed but cannot capture (a network device that dropped, a
     // device that refuses screencap) would otherwise be asked several times a
-    // second for as long as that lasts.
-    if (png.empty()) {
+    // second for as long as that lasts. Bytes that are no picture the
+    // screenshot tab would open, or one too large for any decoder, are a
+    // failed capture too: the device's bytes reach GDI+ only after the check
+    // that every picture from outside passes.
+    if (png.empty() || !isDecodablePicture(png)) {
       sleepUnlessStopped(kFailedCaptureWaitMs);
       continue;
     }
     // Decoded here, so that the window's thread only shows it while this
-    // worker already captures the next one.
-    auto decoded = std::make_unique<GdiplusPicture>(png);
-    writeUnlessStopped([&] { control(MainControl::图片框EX1).setPicture(png, std::move(decoded)); });
+    // worker already captures the next one; the picture holds these bytes.
+    SharedBytes shot = std::make_shared<const Bytes>(std::move(png));
+    auto decoded = std::make_unique<GdiplusPicture>(*shot);
+    writeUnlessStopped([&] { control(MainControl::图片框EX1).setPicture(shot, std::move(decoded)); });
   }
 }

@@ -1,5 +1,8 @@
 #include "app/screenshot_tab.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,6 +18,7 @@
 #include "picture/bitmap_image.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
+#include "platform/picture_decode.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -54,12 +58,36 @@ void setPollPaused(int paused) {
 void showPicture(Bytes bytes) {
   ControlRef picture = control(MainControl::图片框1);
   picture.setPicture(Bytes());
-  picture.setPicture(bytes);
-  // The box holds its own copy; a large file is not held twice more while
-  // the tools set up.
-  bytes = Bytes();
+  // Handed over, not copied: a file of some hundred MiB is held once, by the
+  // box, and the readings and the save read that one copy.
+  picture.setPicture(std::make_shared<const Bytes>(std::move(bytes)));
   processPendingEvents();
   reloadPictureTools();
+}
+
+// The readings read the very pixels that the box shows, decoded by the same
+// decoder: a BMP form that GDI+ reads otherwise (leaving the pixels of
+// run-length gaps unset) or not at all (ending the program on some) reads as
+// the box shows it.
+void loadReadings(const Bytes& bytes) {
+  using namespace Gdiplus;
+  using namespace Gdiplus::DllExports;
+  Pixels pixels = decodePictureFile(bytes);
+  if (pixels.empty() || !pictureImage->createBlank(pixels.width, pixels.height)) return;
+  auto* bitmap = static_cast<GpBitmap*>(pictureImage->getHandle());
+  BitmapData data{};
+  GpRect rect(0, 0, pixels.width, pixels.height);
+  if (GdipBitmapLockBits(bitmap, &rect, ImageLockModeWrite, PixelFormat32bppARGB, &data) != Ok) {
+    pictureImage->dispose();
+    return;
+  }
+  for (int row = 0; row < pixels.height; ++row) {
+    const std::uint32_t* from = pixels.argb.data() + static_cast<size_t>(row) * pixels.width;
+    std::copy(from, from + pixels.width,
+              reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(data.Scan0) +
+                                               static_cast<ptrdiff_t>(row) * data.Stride));
+  }
+  GdipBitmapUnlockBits(bitmap, &data);
 }
 
 }  // namespace
@@ -139,7 +167,7 @@ void setupPictureTools() {
   // Only what the box can show is read, so that the readings never tell of
   // a picture the box leaves blank, and no other kind of picture reaches
   // the system's decoders.
-  if (Bytes bytes = picture.picture(); pictureImage && isDecodablePicture(bytes)) pictureImage->loadFromBytes(bytes);
+  if (pictureImage) loadReadings(*picture.sharedPicture());
   pictureWidth = pictureImage ? pictureImage->getWidth() : 0;
   pictureHeight = pictureImage ? pictureImage->getHeight() : 0;
   control(MainControl::标签_图片尺寸).setText(text::fromInt(pictureWidth) + "x" + text::fromInt(pictureHeight));

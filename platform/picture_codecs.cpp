@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <new>
@@ -127,10 +128,18 @@ namespace {
 // The two headers of a BMP file as far as the reader needs them, read from
 // their little-endian bytes.
 constexpr std::size_t kBmpFileHeaderSize = 14, kBmpInfoHeaderSize = 40, kBmpCoreHeaderSize = 12;
-constexpr std::uint32_t kBmpRgb = 0, kBmpBitfields = 3;
-// The red, green and blue masks of 32-bit bit fields in the order that the
-// reader takes them in, which is the usual one.
-constexpr std::uint32_t kBmpUsualMasks[] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+// OS/2's second header has this size; its compressions 3 and 4 are Huffman
+// and 24-bit run lengths, not bit fields.
+constexpr std::uint32_t kBmpOs2InfoHeaderSize = 64;
+// The masks' place: after the first 40 bytes of the header, inside the later
+// headers and after the plain one; an alpha mask follows the three others.
+constexpr std::size_t kBmpMasksAt = kBmpFileHeaderSize + kBmpInfoHeaderSize;
+constexpr std::uint32_t kBmpRgb = 0, kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitfields = 3, kBmpAlphaBitfields = 6;
+// A header of this size or more (the third version on) holds an alpha mask.
+constexpr std::uint32_t kBmpHeaderWithAlphaMask = 56;
+// Where run lengths skip pixels or end before the last row, the pixels left
+// over show this: the same on every decode, wherever it is shown.
+constexpr std::uint32_t kBmpUnsetPixel = 0xFF000000u;
 
 std::uint32_t littleEndian(const Bytes& bytes, std::size_t at, int size) {
   std::uint32_t v = 0;
@@ -138,104 +147,221 @@ std::uint32_t littleEndian(const Bytes& bytes, std::size_t at, int size) {
   return v;
 }
 
-struct BmpFileHeader {
-  std::uint16_t bfType;
-  std::uint32_t bfOffBits;
-};
-
-struct BmpInfoHeader {
-  std::uint32_t biSize;
-  std::int32_t biWidth;
-  std::int32_t biHeight;
-  std::uint16_t biBitCount;
-  std::uint32_t biCompression;
-  std::uint32_t biClrUsed;
+// What the headers say, sizes already checked to be positive.
+struct BmpHeader {
+  std::uint32_t dataOffset;
+  std::uint32_t headerSize;
+  std::int64_t width, height;
+  bool bottomUp;
+  int bits;
+  std::uint32_t compression;
+  std::uint32_t coloursUsed;
+  bool core() const { return headerSize == kBmpCoreHeaderSize; }
+  bool runLengths() const { return compression == kBmpRle8 || compression == kBmpRle4; }
+  // Rows of a size the header alone gives: uncompressed and bit fields.
+  bool plainRows() const { return compression == kBmpRgb || compression == kBmpBitfields || compression == kBmpAlphaBitfields; }
+  // Sizes are worked out in 64 bits: the header's fields come from the file,
+  // and in 32 bits their products can wrap round to something small.
+  std::uint64_t stride() const { return ((static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits) + 31) / 32) * 4; }
 };
 
 // The OS/2 header gives 16-bit sizes; every later one 32-bit sizes, the
 // height negative for rows stored top-down.
-std::optional<PictureSize> bmpSize(const Bytes& bytes) {
+std::optional<BmpHeader> bmpHeader(const Bytes& bytes) {
   if (bytes.size() < kBmpFileHeaderSize + kBmpCoreHeaderSize || littleEndian(bytes, 0, 2) != 0x4D42)
     return std::nullopt;
   const std::size_t h = kBmpFileHeaderSize;
-  std::uint32_t headerSize = littleEndian(bytes, h, 4);
-  std::int64_t width = 0, height = 0;
-  if (headerSize == kBmpCoreHeaderSize) {
-    width = littleEndian(bytes, h + 4, 2);
-    height = littleEndian(bytes, h + 6, 2);
-  } else if (headerSize >= kBmpInfoHeaderSize && headerSize <= bytes.size() - h) {
-    width = static_cast<std::int32_t>(littleEndian(bytes, h + 4, 4));
-    height = static_cast<std::int32_t>(littleEndian(bytes, h + 8, 4));
-    if (height < 0) height = -height;
+  BmpHeader header{littleEndian(bytes, 10, 4), littleEndian(bytes, h, 4), 0, 0, true, 0, kBmpRgb, 0};
+  if (header.core()) {
+    header.width = littleEndian(bytes, h + 4, 2);
+    header.height = littleEndian(bytes, h + 6, 2);
+    header.bits = static_cast<int>(littleEndian(bytes, h + 10, 2));
+  } else if (header.headerSize >= kBmpInfoHeaderSize && header.headerSize <= bytes.size() - h) {
+    header.width = static_cast<std::int32_t>(littleEndian(bytes, h + 4, 4));
+    header.height = static_cast<std::int32_t>(littleEndian(bytes, h + 8, 4));
+    header.bottomUp = header.height > 0;
+    if (header.height < 0) header.height = -header.height;
+    header.bits = static_cast<int>(littleEndian(bytes, h + 14, 2));
+    header.compression = littleEndian(bytes, h + 16, 4);
+    header.coloursUsed = littleEndian(bytes, h + 32, 4);
   }
-  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return std::nullopt;
-  return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+  if (header.width <= 0 || header.height <= 0 || header.width > INT32_MAX || header.height > INT32_MAX)
+    return std::nullopt;
+  return header;
+}
+
+// The pixel data the header declares lies within the file: it starts inside
+// it and, where the header alone gives their size, all its rows end inside it.
+bool bmpDataWithinFile(const Bytes& bytes, const BmpHeader& header) {
+  if (header.dataOffset >= bytes.size()) return false;
+  if (!header.plainRows()) return true;
+  return header.dataOffset + header.stride() * static_cast<std::uint64_t>(header.height) <= bytes.size();
+}
+
+// One channel of a bit-field pixel scaled to 0..255; a mask whose bits are
+// not contiguous reads the bits it names, in their order.
+struct BmpChannel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint64_t most = 0;
+  explicit BmpChannel(std::uint32_t m) : mask(m) {
+    if (!mask) return;
+    while (!((mask >> shift) & 1)) ++shift;
+    most = mask >> shift;
+  }
+  std::uint32_t operator()(std::uint32_t pixel, std::uint32_t absent) const {
+    if (!most) return absent;
+    std::uint64_t v = (pixel & mask) >> shift;
+    return static_cast<std::uint32_t>((v * 255 + most / 2) / most);
+  }
+};
+
+struct BmpMasks {
+  std::uint32_t red, green, blue, alpha;
+};
+
+// The masks of the form: the file's own for bit fields (the alpha mask only
+// where the header has one), the fixed 5-5-5 of uncompressed 16 bits.
+std::optional<BmpMasks> bmpMasks(const Bytes& bytes, const BmpHeader& header) {
+  if (header.compression == kBmpRgb) return BmpMasks{0x7C00, 0x03E0, 0x001F, 0};
+  bool alpha = header.compression == kBmpAlphaBitfields || header.headerSize >= kBmpHeaderWithAlphaMask;
+  if (bytes.size() < kBmpMasksAt + (alpha ? 16 : 12)) return std::nullopt;
+  return BmpMasks{littleEndian(bytes, kBmpMasksAt, 4), littleEndian(bytes, kBmpMasksAt + 4, 4),
+                  littleEndian(bytes, kBmpMasksAt + 8, 4), alpha ? littleEndian(bytes, kBmpMasksAt + 12, 4) : 0};
+}
+
+bool bmpFormReadHere(const BmpHeader& header) {
+  int bits = header.bits;
+  if (header.core()) return bits == 1 || bits == 4 || bits == 8 || bits == 24;
+  if (header.headerSize == kBmpOs2InfoHeaderSize && header.compression != kBmpRgb) return false;
+  switch (header.compression) {
+    case kBmpRgb:
+      return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    case kBmpRle8:
+      return bits == 8;
+    case kBmpRle4:
+      return bits == 4;
+    case kBmpBitfields:
+    case kBmpAlphaBitfields:
+      return bits == 16 || bits == 32;
+    default:
+      return false;
+  }
+}
+
+// Run lengths, row by row from the bottom: a run that passes the row's end
+// is cut there, and what the runs leave out (skipped by a move, by the end of
+// a row or of the picture, or cut off by the end of the file) stays unset.
+void decodeRunLengths(const Bytes& bytes, const BmpHeader& header, const std::function<std::uint32_t(unsigned)>& colour,
+                      Pixels& out) {
+  const bool fourBits = header.compression == kBmpRle4;
+  std::fill(out.argb.begin(), out.argb.end(), kBmpUnsetPixel);
+  std::int64_t x = 0, y = 0;
+  auto put = [&](unsigned index) {
+    if (x < out.width && y < out.height) {
+      std::int64_t row = header.bottomUp ? out.height - 1 - y : y;
+      out.argb[static_cast<size_t>(row * out.width + x)] = colour(index);
+    }
+    ++x;
+  };
+  std::size_t at = header.dataOffset;
+  while (at + 1 < bytes.size() && y < out.height) {
+    unsigned count = bytes[at], value = bytes[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (unsigned i = 0; i < count; ++i) put(fourBits ? (i % 2 ? value & 15 : value >> 4) : value);
+    } else if (value == 0) {  // end of the row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of the picture
+      break;
+    } else if (value == 2) {  // a move right and up
+      if (at + 1 >= bytes.size()) break;
+      x += bytes[at];
+      y += bytes[at + 1];
+      at += 2;
+    } else {  // that many pixels as they are, padded to a whole 16-bit word
+      std::size_t size = fourBits ? (value + 1) / 2 : value;
+      if (at + size > bytes.size()) break;
+      for (unsigned i = 0; i < value; ++i) {
+        unsigned byte = bytes[at + (fourBits ? i / 2 : i)];
+        put(fourBits ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+      }
+      at += (size + 1) / 2 * 2;
+    }
+  }
 }
 
 }  // namespace
 
-// Uncompressed BMPs of 24 or 32 bits and palette BMPs of 1, 4 or 8 bits, the
-// kinds that painting programs and screen grabbers write; others do not decode.
+// Every BMP form that painting programs, screen grabbers and the system
+// write: uncompressed 1, 4, 8, 16, 24 and 32 bits (OS/2's header included),
+// bit fields of 16 and 32 bits with their masks in any order, and run
+// lengths of 8 and 4 bits. Other forms do not decode here.
 Pixels decodeBmp(const Bytes& bytes) {
   Pixels out;
-  if (bytes.size() < kBmpFileHeaderSize + kBmpInfoHeaderSize) return out;
-  BmpFileHeader file{static_cast<std::uint16_t>(littleEndian(bytes, 0, 2)), littleEndian(bytes, 10, 4)};
-  if (file.bfType != 0x4D42 || file.bfOffBits >= bytes.size()) return out;
-  const std::size_t h = kBmpFileHeaderSize;
-  BmpInfoHeader info{littleEndian(bytes, h, 4),
-                     static_cast<std::int32_t>(littleEndian(bytes, h + 4, 4)),
-                     static_cast<std::int32_t>(littleEndian(bytes, h + 8, 4)),
-                     static_cast<std::uint16_t>(littleEndian(bytes, h + 14, 2)),
-                     littleEndian(bytes, h + 16, 4),
-                     littleEndian(bytes, h + 32, 4)};
-  if (info.biSize < kBmpInfoHeaderSize || info.biWidth <= 0 || info.biHeight == 0 ||
-      info.biWidth > 32768 || info.biHeight > 32768 || info.biHeight < -32768)
+  std::optional<BmpHeader> header = bmpHeader(bytes);
+  if (!header || header->width > 32768 || header->height > 32768 || !bmpFormReadHere(*header) ||
+      !bmpDataWithinFile(bytes, *header))
     return out;
-  int width = info.biWidth;
-  int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
-  bool bottomUp = info.biHeight > 0;
-  int bits = info.biBitCount;
-  if (info.biCompression != kBmpRgb && !(info.biCompression == kBmpBitfields && bits == 32)) return out;
-  if (info.biCompression == kBmpBitfields) {
-    // The masks follow the first 40 bytes of the header, inside the later
-    // headers and after the plain one.
-    if (bytes.size() < h + kBmpInfoHeaderSize + sizeof kBmpUsualMasks) return out;
-    for (std::size_t i = 0; i < std::size(kBmpUsualMasks); ++i)
-      if (littleEndian(bytes, h + kBmpInfoHeaderSize + 4 * i, 4) != kBmpUsualMasks[i]) return out;
-  }
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return out;
-  // Sizes are worked out in 64 bits: the header's fields come from the file,
-  // and in 32 bits their products can wrap round to something small.
-  std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
-  if (file.bfOffBits + stride * static_cast<std::uint64_t>(height) > bytes.size()) return out;
+  const int width = static_cast<int>(header->width), height = static_cast<int>(header->height);
+  const int bits = header->bits;
   const unsigned char* palette = nullptr;
+  const std::uint64_t entrySize = header->core() ? 3 : 4;
   std::uint64_t colours = 0;
   if (bits <= 8) {
     // A count above what the bits can index names entries that are never read.
-    colours = std::min<std::uint64_t>(info.biClrUsed ? info.biClrUsed : 1u << bits, 1u << bits);
-    std::uint64_t paletteStart = kBmpFileHeaderSize + static_cast<std::uint64_t>(info.biSize);
-    if (paletteStart + colours * 4 > bytes.size()) return out;
+    colours = std::min<std::uint64_t>(header->coloursUsed ? header->coloursUsed : 1u << bits, 1u << bits);
+    std::uint64_t paletteStart = kBmpFileHeaderSize + static_cast<std::uint64_t>(header->headerSize);
+    if (paletteStart + colours * entrySize > bytes.size()) return out;
     palette = bytes.data() + paletteStart;
+  }
+  auto fromPalette = [&](unsigned index) {
+    if (index >= colours) index = 0;
+    const unsigned char* p = palette + index * entrySize;
+    return 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+  };
+  std::optional<BmpMasks> masks;
+  if (bits == 16 || header->compression != kBmpRgb) {
+    if (!header->runLengths() && !(masks = bmpMasks(bytes, *header))) return out;
   }
   if (!makeRoom(out.argb, static_cast<std::uint64_t>(width) * height)) return out;
   out.width = width;
   out.height = height;
+  if (header->runLengths()) {
+    decodeRunLengths(bytes, *header, fromPalette, out);
+    return out;
+  }
+  const BmpChannel red(masks ? masks->red : 0), green(masks ? masks->green : 0), blue(masks ? masks->blue : 0),
+      alpha(masks ? masks->alpha : 0);
+  const std::uint64_t stride = header->stride();
+  bool anyAlpha = false;
   for (int y = 0; y < height; ++y) {
-    const unsigned char* row = bytes.data() + file.bfOffBits + static_cast<size_t>(stride) * (bottomUp ? height - 1 - y : y);
+    const unsigned char* row =
+        bytes.data() + header->dataOffset + static_cast<size_t>(stride) * (header->bottomUp ? height - 1 - y : y);
     for (int x = 0; x < width; ++x) {
-      std::uint32_t b, g, r;
-      if (bits >= 24) {
+      std::uint32_t pixel;
+      if (masks) {
+        std::uint32_t v = bits == 16 ? littleEndian(bytes, row - bytes.data() + static_cast<size_t>(x) * 2, 2)
+                                     : littleEndian(bytes, row - bytes.data() + static_cast<size_t>(x) * 4, 4);
+        std::uint32_t a = alpha(v, 255);
+        anyAlpha = anyAlpha || a != 0;
+        pixel = (a << 24) | (red(v, 0) << 16) | (green(v, 0) << 8) | blue(v, 0);
+      } else if (bits >= 24) {
         const unsigned char* p = row + static_cast<size_t>(x) * (bits / 8);
-        b = p[0], g = p[1], r = p[2];
+        pixel = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
       } else {
-        unsigned index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> ((1 - x % 2) * 4)) & 15 : (row[x / 8] >> (7 - x % 8)) & 1;
-        if (index >= colours) index = 0;
-        const unsigned char* p = palette + index * 4;
-        b = p[0], g = p[1], r = p[2];
+        pixel = fromPalette(bits == 8   ? row[x]
+                            : bits == 4 ? (row[x / 2] >> ((1 - x % 2) * 4)) & 15
+                                        : (row[x / 8] >> (7 - x % 8)) & 1);
       }
-      out.argb[static_cast<size_t>(y) * width + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      out.argb[static_cast<size_t>(y) * width + x] = pixel;
     }
   }
+  // An alpha mask over bytes that are all 0 is a writer's habit, not a
+  // picture that shows nothing.
+  if (masks && masks->alpha && !anyAlpha)
+    for (auto& p : out.argb) p |= 0xFF000000u;
   return out;
 }
 
@@ -256,7 +382,9 @@ std::optional<PictureSize> pictureSize(const Bytes& bytes) {
     case PictureFormat::Jpeg:
       return jpegSize(bytes);
     case PictureFormat::Bmp:
-      return bmpSize(bytes);
+      if (std::optional<BmpHeader> header = bmpHeader(bytes))
+        return PictureSize{static_cast<int>(header->width), static_cast<int>(header->height)};
+      return std::nullopt;
     case PictureFormat::None:
       break;
   }
@@ -265,8 +393,13 @@ std::optional<PictureSize> pictureSize(const Bytes& bytes) {
 
 bool isDecodablePicture(const Bytes& bytes) {
   std::optional<PictureSize> size = pictureSize(bytes);
-  return size && size->width > 0 && size->height > 0 &&
-         static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) <= kMostPicturePixels;
+  if (!size || size->width <= 0 || size->height <= 0 ||
+      static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) > kMostPicturePixels)
+    return false;
+  // A BMP whose pixels would lie beyond its end is damaged, and the system's
+  // decoder reads on past the end of the bytes it is given.
+  if (pictureFormat(bytes) == PictureFormat::Bmp) return bmpDataWithinFile(bytes, *bmpHeader(bytes));
+  return true;
 }
 
 Pixels decodePicture(const Bytes& bytes) {

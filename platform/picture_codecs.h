@@ -38,9 +38,11 @@ struct PictureSize {
 // broken header.
 std::optional<PictureSize> pictureSize(const Bytes& bytes);
 
-// A PNG, JPEG or BMP whose header gives at most kMostPicturePixels pixels:
-// only such bytes go to a decoder, ours or the system's (some of the system's
-// end the program on a damaged file of a kind we never open).
+// A PNG, JPEG or BMP whose header gives at most kMostPicturePixels pixels
+// (for a BMP, pixel data that starts within the bytes and, where the header
+// gives the rows' size, ends within them): only such bytes go to a decoder,
+// ours or the system's (some of the system's end the program on a damaged
+// file of a kind we never open, or read past the end of a damaged BMP).
 bool isDecodablePicture(const Bytes& bytes);
 
 // PNG, JPEG or BMP at natural size; empty when the bytes are none of them,
@@ -48,8 +50,10 @@ bool isDecodablePicture(const Bytes& bytes);
 Pixels decodePicture(const Bytes& bytes);
 
 // Each format by itself, whatever the bytes begin with; empty when broken.
-// The BMP reader takes the uncompressed forms of 1, 4, 8, 24 and 32 bits
-// (bit fields only in the usual order); others do not decode here.
+// The BMP reader takes the uncompressed forms of 1, 4, 8, 16, 24 and 32 bits
+// (the OS/2 header's too), bit fields of 16 and 32 bits with their masks in
+// any order, and run lengths of 8 and 4 bits, whose pixels left unset are
+// opaque black; others do not decode here.
 Pixels decodePng(const Bytes& bytes);
 Pixels decodeJpeg(const Bytes& bytes);
 Pixels decodeBmp(const Bytes& bytes);

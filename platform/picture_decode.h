@@ -13,7 +13,7 @@
 #include "platform/picture_codecs.h"
 
 // A PNG, JPEG or BMP at natural size, by our own decoders or, for the forms
-// they leave out (16-bit and run-length BMPs, say), by GDI+, so that every
+// they leave out (a CMYK JPEG, say), by GDI+, so that every
 // picture GDI+ reads shows too; empty for bytes that isDecodablePicture
 // refuses (GDI+ never sees those) and for pictures neither decodes.
 Pixels decodePictureFile(const Bytes& bytes);

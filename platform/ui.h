@@ -62,12 +62,19 @@ class ControlRef {
   void setPosition(int position) const;
 
   // Pictures (PictureEx, PictureBox). The picture box gives its bytes back as set.
+  // The control holds a copy of the bytes; when no memory is left for one it
+  // holds none, as for a file that could not be read.
   void setPicture(const Bytes& bytes) const;
+  // The control holds these very bytes (null for none), not a copy.
+  void setPicture(SharedBytes bytes) const;
   // PictureEx: the picture of these bytes, decoded beforehand on the caller's
   // thread (GdiplusPicture), so that the window's thread only shows it. An
   // empty or undecodable picture shows nothing.
-  void setPicture(const Bytes& bytes, std::unique_ptr<GdiplusPicture> decoded) const;
+  void setPicture(SharedBytes bytes, std::unique_ptr<GdiplusPicture> decoded) const;
+  // A copy of the bytes as set; empty when no memory is left for one.
   Bytes picture() const;
+  // The bytes as set, shared with the control instead of copied; never null.
+  SharedBytes sharedPicture() const;
   void setAnimated(bool animated) const;  // PictureEx: play an animated GIF
   bool animated() const;
   void setHandPointer(bool hand) const;  // PictureBox: hand or the standard arrow

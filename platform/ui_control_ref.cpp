@@ -3,6 +3,10 @@
 #include "platform/gdiplus_picture.h"
 #include "platform/ui_internal.h"
 
+#include <memory>
+#include <new>
+#include <utility>
+
 using ui_detail::Control;
 using ui_detail::invokeControl;
 
@@ -56,18 +60,47 @@ void ControlRef::setPosition(int position) const {
   invokeControl(window_, index_, [&](Control& c) { c.setPosition(position); });
 }
 
+namespace {
+const SharedBytes& noBytes() {
+  static const SharedBytes none = std::make_shared<const Bytes>();
+  return none;
+}
+}  // namespace
+
 void ControlRef::setPicture(const Bytes& bytes) const {
+  SharedBytes held = noBytes();
+  try {
+    if (!bytes.empty()) held = std::make_shared<const Bytes>(bytes);
+  } catch (const std::bad_alloc&) {
+    // A copy of a large picture that the memory cannot hold: as unreadable
+    // as a file that could not be read.
+  }
+  setPicture(std::move(held));
+}
+
+void ControlRef::setPicture(SharedBytes bytes) const {
+  if (!bytes) bytes = noBytes();
   invokeControl(window_, index_, [&](Control& c) { c.setPicture(bytes); });
 }
 
-void ControlRef::setPicture(const Bytes& bytes, std::unique_ptr<GdiplusPicture> decoded) const {
+void ControlRef::setPicture(SharedBytes bytes, std::unique_ptr<GdiplusPicture> decoded) const {
+  if (!bytes) bytes = noBytes();
   invokeControl(window_, index_, [&](Control& c) { c.setDecodedPicture(bytes, decoded); });
 }
 
 Bytes ControlRef::picture() const {
-  Bytes out{};
+  SharedBytes held = sharedPicture();
+  try {
+    return *held;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+SharedBytes ControlRef::sharedPicture() const {
+  SharedBytes out;
   invokeControl(window_, index_, [&](Control& c) { out = c.picture(); });
-  return out;
+  return out ? out : noBytes();
 }
 
 void ControlRef::setAnimated(bool animated) const {

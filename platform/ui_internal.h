@@ -54,9 +54,10 @@ class Control {
   virtual void setTicked(bool) { unsupported(); }
   virtual int position() const { unsupported(); }
   virtual void setPosition(int) { unsupported(); }
-  virtual void setPicture(const Bytes&) { unsupported(); }
-  virtual void setDecodedPicture(const Bytes&, std::unique_ptr<GdiplusPicture>&) { unsupported(); }
-  virtual Bytes picture() const { unsupported(); }
+  // The bytes are never null here.
+  virtual void setPicture(SharedBytes) { unsupported(); }
+  virtual void setDecodedPicture(SharedBytes, std::unique_ptr<GdiplusPicture>&) { unsupported(); }
+  virtual SharedBytes picture() const { unsupported(); }
   virtual void setAnimated(bool) { unsupported(); }
   virtual bool animated() const { unsupported(); }
   virtual void setHandPointer(bool) { unsupported(); }

@@ -18,6 +18,10 @@ constexpr wchar_t kPictureExClass[] = L"KestrelpadPictureEx";
 constexpr wchar_t kPictureBoxClass[] = L"KestrelpadPictureBox";
 constexpr UINT_PTR kFrameTimer = 1;
 
+SharedBytes designPicture(const ControlDesign& design) {
+  return std::make_shared<const Bytes>(design.look.picture, design.look.picture + design.look.pictureSize);
+}
+
 int keyFlags(WPARAM wParam) {
   int keys = 0;
   if (wParam & MK_CONTROL) keys |= 1;
@@ -33,23 +37,23 @@ class PictureEx final : public Control {
   void create(HWND parent) override {
     registerControlClass(kPictureExClass, ownControlProc<PictureEx>);
     createChild(parent, kPictureExClass, 0);
-    if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
+    if (design.look.picture) setPicture(designPicture(design));
   }
 
-  void setPicture(const Bytes& bytes) override {
-    auto decoded = bytes.empty() ? nullptr : std::make_unique<GdiplusPicture>(bytes);
-    setDecodedPicture(bytes, decoded);
+  void setPicture(SharedBytes bytes) override {
+    auto decoded = bytes->empty() ? nullptr : std::make_unique<GdiplusPicture>(*bytes);
+    setDecodedPicture(std::move(bytes), decoded);
   }
-  void setDecodedPicture(const Bytes& bytes, std::unique_ptr<GdiplusPicture>& decoded) override {
+  void setDecodedPicture(SharedBytes bytes, std::unique_ptr<GdiplusPicture>& decoded) override {
     if (hwnd) KillTimer(hwnd, kFrameTimer);
     picture_ = std::move(decoded);
     if (picture_ && picture_->empty()) picture_.reset();
-    bytes_ = bytes;
+    bytes_ = std::move(bytes);
     frame_ = 0;
     restartAnimation();
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
   }
-  Bytes picture() const override { return bytes_; }
+  SharedBytes picture() const override { return bytes_; }
   void setAnimated(bool animated) override {
     animated_ = animated;
     restartAnimation();
@@ -127,7 +131,7 @@ class PictureEx final : public Control {
   }
 
   std::unique_ptr<GdiplusPicture> picture_;
-  Bytes bytes_;
+  SharedBytes bytes_;
   int frame_ = 0;
   bool animated_ = true;
   BitmapOwner parentBackground_;  // what the parent shows behind us, at our place and size
@@ -151,16 +155,18 @@ class PictureBox final : public Control {
       GetClientRect(hwnd, &r);
       resizeCanvas(r.right, r.bottom);
     }
-    if (design.look.picture) setPicture(Bytes(design.look.picture, design.look.picture + design.look.pictureSize));
+    if (design.look.picture) setPicture(designPicture(design));
   }
 
-  void setPicture(const Bytes& bytes) override {
-    bytes_ = bytes;
-    bitmap_ = makeAlphaBitmap(decodePictureFile(bytes));
+  // The bytes are shared with whoever set them, not copied: the box, the
+  // readings and the save all read the one copy of a file.
+  void setPicture(SharedBytes bytes) override {
+    bytes_ = std::move(bytes);
+    bitmap_ = makeAlphaBitmap(decodePictureFile(*bytes_));
     renderCanvas();
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
   }
-  Bytes picture() const override { return bytes_; }
+  SharedBytes picture() const override { return bytes_; }
   void setHandPointer(bool hand) override {
     hand_ = hand;
     if (hwnd) {
@@ -273,7 +279,7 @@ class PictureBox final : public Control {
     return true;
   }
 
-  Bytes bytes_;
+  SharedBytes bytes_;
   BitmapOwner bitmap_;
   bool hand_ = false;
   // Declared before the DC, so that the DC goes first and the canvas after it.

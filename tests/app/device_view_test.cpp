@@ -22,6 +22,7 @@
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -423,24 +424,40 @@ std::vector<FakeRun> runsOf(const FakeAdb& fake, const Match& match) {
   return found;
 }
 
+// Fault guarded (the PNG): a picture that the screenshot tab would never
+// hand a decoder went to GDI+ unchecked, and the preview asked again at once.
 TEST_F(DeviceViewTest, AfterAFailedCaptureThePreviewWaitsBeforeTheNext) {
-  fake->on("devices", Reply().out(listing("SER1\tdevice\r\n")));
-  const Match capture = forDevice("SER1", "shell screencap -p");
-  fake->on(capture)
-      .reply(failedCapture())
-      .reply(failedCapture())
-      .reply(failedCapture())
-      .reply(Reply().outFile(screenshotPath()));
-  scriptDevice("SER1", "KP-7", Reply().out(battery("3", "50")));
-  open();
-  // The good capture after the failures replaces the placeholder.
-  ASSERT_TRUE(pumpUntil([] { return at(MainControl::图片框EX1).picture() == screenshotBytes(); }));
-  std::vector<FakeRun> shots = runsOf(*fake, capture);
-  ASSERT_GE(shots.size(), 4u);
-  for (size_t i = 1; i < 4; ++i) {
-    ASSERT_GE(shots[i - 1].startMicroseconds, 0);
-    EXPECT_GE(shots[i].startMicroseconds - shots[i - 1].startMicroseconds, kFailedCaptureWaitMs * 1000LL)
-        << "capture " << i + 1 << " after a failed one";
+  struct Case {
+    const char* what;
+    Reply failed;
+  } cases[] = {
+      {"adb fails", failedCapture()},
+      {"a PNG whose header says 65535 x 65535", Reply().out(asText(pngClaiming(65535, 65535)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.reset();
+    fake.emplace();
+    fake->on("devices", Reply().out(listing("SER1\tdevice\r\n")));
+    const Match capture = forDevice("SER1", "shell screencap -p");
+    fake->on(capture).reply(c.failed).reply(c.failed).reply(c.failed).reply(Reply().outFile(screenshotPath()));
+    scriptDevice("SER1", "KP-7", Reply().out(battery("3", "50")));
+    open();
+    // Nothing of the failures shows: the placeholder stays until the good
+    // capture after them replaces it.
+    ASSERT_TRUE(pumpUntil([] {
+      Bytes shown = at(MainControl::图片框EX1).picture();
+      EXPECT_TRUE(shown.empty() || shown == screenshotBytes() || shown == pictureBytes(kPhonePng, kPhonePngSize));
+      return shown == screenshotBytes();
+    }));
+    std::vector<FakeRun> shots = runsOf(*fake, capture);
+    ASSERT_GE(shots.size(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+      ASSERT_GE(shots[i - 1].startMicroseconds, 0);
+      EXPECT_GE(shots[i].startMicroseconds - shots[i - 1].startMicroseconds, kFailedCaptureWaitMs * 1000LL)
+          << "capture " << i + 1 << " after a failed one";
+    }
+    TearDown();
   }
 }
 

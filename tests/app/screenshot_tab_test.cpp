@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "tests/app/main_window_without_poller.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
@@ -569,6 +570,8 @@ TEST_F(ScreenshotTab, FilesThatCannotBeShownReadAsNothing) {
        [&](const std::string& path) { writeSparseFile(path, pattern, kMostWholeFileBytes + 1); }, false},
       {"a PNG of 9000 x 9000",
        [](const std::string& path) { writeFileBytes(path, asText(oneColourPng(9000, 9000, kRed))); }, true},
+      {"a BMP whose pixel data lies at byte 10,000,000",
+       [](const std::string& path) { writeFileBytes(path, asText(bmpWithPixelDataAt(10000000))); }, true},
   };
   int serial = 0;
   for (const Case& c : cases) {
@@ -594,7 +597,8 @@ TEST_F(ScreenshotTab, FilesThatCannotBeShownReadAsNothing) {
 // Every picture whose readings the tab shows, in whatever form GDI+ reads,
 // shows in the box and the magnifier with the same colours; a picture of a
 // kind that the tab does not open (a TIFF pulled from a device, say) shows
-// and reads nothing.
+// and reads nothing. Pixels that run lengths leave out show and read one
+// colour, the same on every load.
 TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
   constexpr int kW = 40, kH = 30;
   auto colour = [](int x, int y) {
@@ -602,32 +606,84 @@ TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
     if (x == kW - 1 && y == kH - 1) return RGB(0, 0, 255);
     return kRed;
   };
+  using Points = std::vector<std::pair<int, int>>;
+  const Points corners = {{0, 0}, {20, 15}, {kW - 1, kH - 1}};
   struct Case {
     std::string what;
     Bytes bytes;
-    bool shown;
+    std::function<COLORREF(int, int)> colour;  // none: shown and read as nothing
+    std::string size;
+    Points points;
   };
   std::vector<Case> cases;
   for (BmpForm form : kEveryBmpForm)
-    cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), true});
-  cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), false});
+    cases.push_back({bmpFormName(form), bmpFile(form, kW, kH, colour), colour, "40x30", corners});
+  // Cut runs, pixels left out of each kind, and set ones beside them.
+  const Points gaps = {{7, 3}, {2, 2}, {3, 2}, {1, 1}, {2, 1}, {4, 1}, {5, 0}, {6, 0}};
+  for (int load = 1; load <= 3; ++load)
+    for (bool fourBits : {false, true})
+      cases.push_back({std::string(fourBits ? "4" : "8") + "-bit runs with gaps, load " + std::to_string(load),
+                       runLengthGapsBmp(fourBits), runLengthGapsColour, "8x4", gaps});
+  cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), nullptr, "0x0", corners});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     load(c.bytes);
-    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.shown ? "40x30" : "0x0");
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{20, 15}, std::pair{kW - 1, kH - 1}}) {
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.size);
+    for (auto [x, y] : c.points) {
       move(x, y);
       settle();
-      COLORREF want = c.shown ? colour(x, y) : 0;
+      COLORREF want = c.colour ? c.colour(x, y) : 0;
       EXPECT_EQ(at(MainControl::编辑框_RGB).text(), std::to_string(GetRValue(want)) + "," +
                                                         std::to_string(GetGValue(want)) + "," +
                                                         std::to_string(GetBValue(want)))
           << x << "," << y;
       EXPECT_EQ(ScreenCopy(at(MainControl::图片框2).handle()).at(105, 105), want) << x << "," << y;
-      if (c.shown) {
+      if (c.colour) {
         EXPECT_EQ(ScreenCopy(box()).at(x, y), want) << x << "," << y;
       }
     }
+  }
+}
+
+// Fault guarded: the box kept a copy of the file's bytes of its own and
+// handed the readings another, so that a file of some hundred MiB was held
+// three times over, and a copy that the memory could not hold ended the
+// program. The file is held once; memory that is not there for it reads as
+// a file that cannot be read.
+TEST_F(ScreenshotTab, AnOpenedFileIsHeldOnceAndNoMemoryForItReadsAsUnreadable) {
+  TempDir temp("held-once");
+  std::string path = temp.file("large.png");
+  // The picture, then more bytes after its end than decoding it allocates at once.
+  Bytes file = patternPng();
+  file.resize(file.size() + (8 << 20), 0);
+  writeFileBytes(path, asText(file));
+  struct Case {
+    const char* what;
+    int failFrom;  // the first allocation of the file's size that fails; 0: none
+    bool shown;
+  } cases[] = {
+      {"memory for everything", 0, true},
+      {"no memory to read the file", 1, false},
+      {"no memory for a second copy", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(patternPng());
+    DialogDriver driver(path);
+    int copies = 0;
+    {
+      AllocationWatch watch(file.size(), c.failFrom);
+      click(MainControl::超级按钮EX3);
+      copies = watch.largeCount();
+    }
+    driver.finish();
+    ASSERT_TRUE(driver.found());
+    settle();
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(at(MainControl::图片框1).sharedPicture()->size(), c.shown ? file.size() : 0u);
+    EXPECT_EQ(at(MainControl::标签_图片尺寸).text(), c.shown ? "48x36" : "0x0");
+    move(24, 18);
+    EXPECT_EQ(at(MainControl::编辑框_RGB).text(), c.shown ? "255,0,0" : "0,0,0");
   }
 }
 

@@ -10,23 +10,9 @@
 
 #include "bridge/adb_client.h"
 #include "bridge/process_runner.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/wait.h"
-
-// The largest single allocation of a watched thread: a run that kept its
-// output would grow one buffer to about the output's size.
-namespace {
-thread_local bool watchAllocations = false;
-thread_local std::size_t largestAllocation = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (watchAllocations && size > largestAllocation) largestAllocation = size;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -141,13 +127,15 @@ TEST(ProcessRunnerEnding, ARunThatAsksForNoOutputKeepsNoneButHandsOnEveryRead) {
     same = same && printed.compare(seen, bytes.size(), bytes) == 0;
     seen += bytes.size();
   };
+  // The largest single allocation: a run that kept its output would grow
+  // one buffer to about the output's size.
+  std::size_t largestAllocation = 0;
   auto runWatched = [&] {
     seen = 0;
-    largestAllocation = 0;
-    watchAllocations = true;
+    AllocationWatch watch;
     bool ok = runProcessCaptured(FakeAdb::programPath() + " logcat -d", nullptr, nullptr, nullptr, nullptr,
                                  nullptr, &eachRead);
-    watchAllocations = false;
+    largestAllocation = watch.largest();
     return ok;
   };
   EXPECT_TRUE(runWatched());

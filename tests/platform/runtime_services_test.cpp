@@ -229,4 +229,28 @@ TEST(PictureDecode, PngJpegAndBmpAtNaturalSizeAndNothingForTheRest) {
   EXPECT_EQ(b.argb[3], 0xFFFFFFFFu);
 }
 
+// Fault guarded: a BMP whose header put its pixel data beyond the end of the
+// file went to GDI+, which read on past the end of the bytes.
+TEST(PictureDecode, ABmpGoesToADecoderOnlyWhenItsPixelDataLiesWithinIt) {
+  Bytes cut = bmpWithPixelDataAt(54);
+  cut.pop_back();
+  Bytes runsAtTheEnd = runLengthGapsBmp(false);
+  for (int i = 0; i < 4; ++i) runsAtTheEnd[10 + i] = static_cast<std::uint8_t>(runsAtTheEnd.size() >> (8 * i));
+  struct {
+    const char* what;
+    Bytes bytes;
+    bool decodable;
+  } cases[] = {
+      {"24-bit, its rows right after the headers", bmpWithPixelDataAt(54), true},
+      {"24-bit, its rows at byte 10,000,000", bmpWithPixelDataAt(10000000), false},
+      {"24-bit, its last row a byte short", cut, false},
+      {"run lengths", runLengthGapsBmp(false), true},
+      {"run lengths starting at the end of the file", runsAtTheEnd, false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(isDecodablePicture(c.bytes), c.decodable) << c.what;
+    EXPECT_EQ(decodePicture(c.bytes).empty(), !c.decodable) << c.what;
+  }
+}
+
 }  // namespace

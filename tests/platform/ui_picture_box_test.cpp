@@ -132,9 +132,10 @@ TEST_F(PictureBoxTest, ANewPictureOrSizeRendersTheCanvasAfresh) {
   EXPECT_EQ(GetPixel(canvas, 30, 5), CLR_INVALID);  // the canvas has the box's size
 }
 
-// The box shows what GDI+ reads of a PNG, JPEG or BMP, in every form GDI+
-// knows, and leaves out everything else: other kinds of picture (which never
-// reach GDI+) and pictures larger than any decoder takes.
+// The box shows a PNG, JPEG or BMP in every form GDI+ knows, and leaves out
+// everything else: other kinds of picture (which never reach GDI+), pictures
+// larger than any decoder takes, and a BMP whose pixels lie beyond its end
+// (which GDI+ reads on past the end of its bytes).
 TEST_F(PictureBoxTest, ShowsEveryFormGdiplusReadsAndNoOtherKindOrSize) {
   constexpr COLORREF kRedPixel = RGB(255, 0, 0), kGreenCorner = RGB(0, 255, 0), kBlueCorner = RGB(0, 0, 255);
   constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -157,6 +158,7 @@ TEST_F(PictureBoxTest, ShowsEveryFormGdiplusReadsAndNoOtherKindOrSize) {
   cases.push_back({"TIFF", tiffFile(kW, kH, kRedPixel), false});
   cases.push_back({"damaged TIFF", damagedTiff(), false});
   cases.push_back({"PNG of 9000 x 9000", oneColourPng(9000, 9000, kRedPixel), false});
+  cases.push_back({"BMP whose pixel data lies at byte 10,000,000", bmpWithPixelDataAt(10000000), false});
   for (const Case& c : cases) {
     box.setPicture(greenPicture(10, 10));  // something else first, which the picture replaces
     box.setPicture(c.bytes);

@@ -29,6 +29,8 @@ void putBigEndian(Bytes& out, std::uint32_t value) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+constexpr std::uint32_t kAlphaBitfields = 6;  // BI_ALPHABITFIELDS
+
 struct FormLayout {
   std::uint32_t headerSize, compression;
   int bits;
@@ -41,6 +43,8 @@ FormLayout layoutOf(BmpForm form) {
       return {40, BI_RGB, 16, {}};
     case BmpForm::Bitfields16:
       return {40, BI_BITFIELDS, 16, {0xF800, 0x07E0, 0x001F}};
+    case BmpForm::Bitfields16Bgr:
+      return {40, BI_BITFIELDS, 16, {0x001F, 0x07E0, 0xF800}};
     case BmpForm::Rle8:
       return {40, BI_RLE8, 8, {}};
     case BmpForm::Rle4:
@@ -49,6 +53,10 @@ FormLayout layoutOf(BmpForm form) {
       return {12, BI_RGB, 24, {}};
     case BmpForm::Bitfields32Rgba:
       return {40, BI_BITFIELDS, 32, {0x000000FF, 0x0000FF00, 0x00FF0000}};
+    case BmpForm::Bitfields32High:
+      return {40, BI_BITFIELDS, 32, {0x0000FF00, 0x00FF0000, 0xFF000000}};
+    case BmpForm::AlphaBitfields32:
+      return {40, kAlphaBitfields, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
   }
   return {};
 }
@@ -72,6 +80,9 @@ Bytes pixelData(BmpForm form, int width, int height, const PixelColour& colour,
         case BmpForm::Bitfields16:
           put(data, ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), 2);
           break;
+        case BmpForm::Bitfields16Bgr:
+          put(data, ((b >> 3) << 11) | ((g >> 2) << 5) | (r >> 3), 2);
+          break;
         case BmpForm::Rle8:  // a run of one pixel each
           data.push_back(1);
           data.push_back(index(c));
@@ -87,6 +98,12 @@ Bytes pixelData(BmpForm form, int width, int height, const PixelColour& colour,
           break;
         case BmpForm::Bitfields32Rgba:
           put(data, r | (g << 8) | (b << 16), 4);
+          break;
+        case BmpForm::Bitfields32High:
+          put(data, (r << 8) | (g << 16) | (b << 24), 4);
+          break;
+        case BmpForm::AlphaBitfields32:
+          put(data, 0xFF000000u | (r << 16) | (g << 8) | b, 4);
           break;
       }
     }
@@ -104,6 +121,9 @@ Bytes pixelData(BmpForm form, int width, int height, const PixelColour& colour,
   return data;
 }
 
+Bytes assembleBmp(const FormLayout& layout, int width, int height, const std::vector<COLORREF>& palette,
+                  const Bytes& data);
+
 }  // namespace
 
 const char* bmpFormName(BmpForm form) {
@@ -112,6 +132,8 @@ const char* bmpFormName(BmpForm form) {
       return "16-bit";
     case BmpForm::Bitfields16:
       return "16-bit 5-6-5 bit fields";
+    case BmpForm::Bitfields16Bgr:
+      return "16-bit 5-6-5 bit fields, blue highest";
     case BmpForm::Rle8:
       return "run-length 8-bit";
     case BmpForm::Rle4:
@@ -120,6 +142,10 @@ const char* bmpFormName(BmpForm form) {
       return "OS/2 24-bit";
     case BmpForm::Bitfields32Rgba:
       return "32-bit bit fields, red lowest";
+    case BmpForm::Bitfields32High:
+      return "32-bit bit fields in the highest bytes";
+    case BmpForm::AlphaBitfields32:
+      return "32-bit alpha bit fields";
   }
   return "?";
 }
@@ -133,7 +159,13 @@ Bytes bmpFile(BmpForm form, int width, int height, const PixelColour& colour) {
         if (std::find(palette.begin(), palette.end(), colour(x, y)) == palette.end()) palette.push_back(colour(x, y));
     EXPECT_LE(palette.size(), 16u) << "too many colours for " << bmpFormName(form);
   }
-  Bytes data = pixelData(form, width, height, colour, palette);
+  return assembleBmp(layout, width, height, palette, pixelData(form, width, height, colour, palette));
+}
+
+namespace {
+
+Bytes assembleBmp(const FormLayout& layout, int width, int height, const std::vector<COLORREF>& palette,
+                  const Bytes& data) {
   std::uint32_t offset = 14 + layout.headerSize + 4 * static_cast<std::uint32_t>(layout.masks.size() + palette.size());
   Bytes out;
   out.push_back('B');
@@ -165,6 +197,35 @@ Bytes bmpFile(BmpForm form, int width, int height, const PixelColour& colour) {
   return out;
 }
 
+}  // namespace
+
+Bytes runLengthGapsBmp(bool fourBits) {
+  const std::uint8_t red = fourBits ? 0x11 : 1;  // both pixels of a 4-bit pair
+  Bytes data = {
+      12, red, 0, 0,                                                // a run past the row's end
+      0, 3, red, static_cast<std::uint8_t>(fourBits ? 0x10 : red),  // three pixels as they are
+  };
+  if (!fourBits) data.insert(data.end(), {red, 0});                 // and the pad to a 16-bit word
+  data.insert(data.end(), {0, 0,                                    // the rest of the row left out
+                           0, 2, 2, 0, 2, red,                      // two pixels further right
+                           0, 2, 1, 1, 1, red,                      // on, up a row, one more
+                           0, 1});                                  // the rest of the picture left out
+  return assembleBmp({40, fourBits ? static_cast<std::uint32_t>(BI_RLE4) : BI_RLE8, fourBits ? 4 : 8, {}}, 8, 4,
+                     {RGB(0, 255, 0), RGB(255, 0, 0)}, data);
+}
+
+COLORREF runLengthGapsColour(int x, int y) {
+  bool set = y == 3 || (y == 2 && x < 3) || (y == 1 && (x == 2 || x == 3)) || (y == 0 && x == 5);
+  return set ? RGB(255, 0, 0) : RGB(0, 0, 0);
+}
+
+Bytes bmpWithPixelDataAt(std::uint32_t offset) {
+  constexpr int kW = 64, kH = 48;
+  Bytes bmp = assembleBmp({40, BI_RGB, 24, {}}, kW, kH, {}, Bytes(kW * 3 * kH, 0x80));
+  for (int i = 0; i < 4; ++i) bmp[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+  return bmp;
+}
+
 namespace {
 
 void putChunk(Bytes& out, const char* type, const Bytes& body) {
@@ -176,6 +237,25 @@ void putChunk(Bytes& out, const char* type, const Bytes& body) {
 }
 
 }  // namespace
+
+Bytes pngClaiming(int width, int height) {
+  size_t rowBytes = 1 + (static_cast<size_t>(width) + 7) / 8;
+  Bytes raw(rowBytes, 0);
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(packedSize);
+  EXPECT_EQ(compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+  packed.resize(packedSize);
+  Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  putBigEndian(header, static_cast<std::uint32_t>(width));
+  putBigEndian(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {1, 3, 0, 0, 0});
+  putChunk(out, "IHDR", header);
+  putChunk(out, "PLTE", {0, 0, 0, 255, 255, 255});
+  putChunk(out, "IDAT", packed);
+  putChunk(out, "IEND", {});
+  return out;
+}
 
 Bytes oneColourPng(int width, int height, COLORREF colour) {
   size_t rowBytes = 1 + (static_cast<size_t>(width) + 7) / 8;  // the filter byte, then the bits

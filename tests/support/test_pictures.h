@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,21 +14,38 @@
 
 using PixelColour = std::function<COLORREF(int x, int y)>;
 
-// The BMP forms that our own reader leaves to GDI+.
+// The BMP forms beside the plain ones of 1 to 8, 24 and 32 bits.
 enum class BmpForm {
-  Rgb16,           // 16 bits, 5 each, no compression
-  Bitfields16,     // 16 bits in 5-6-5 bit fields
-  Rle8,            // run-length 8-bit palette
-  Rle4,            // run-length 4-bit palette
-  Os2Core24,       // the 12-byte OS/2 header, 24 bits
-  Bitfields32Rgba  // 32-bit bit fields with red in the lowest byte
+  Rgb16,             // 16 bits, 5 each, no compression
+  Bitfields16,       // 16 bits in 5-6-5 bit fields
+  Bitfields16Bgr,    // 16 bits in 5-6-5 bit fields, blue in the highest bits
+  Rle8,              // run-length 8-bit palette
+  Rle4,              // run-length 4-bit palette
+  Os2Core24,         // the 12-byte OS/2 header, 24 bits
+  Bitfields32Rgba,   // 32-bit bit fields with red in the lowest byte
+  Bitfields32High,   // 32-bit bit fields in the three highest bytes, blue highest
+  AlphaBitfields32,  // 32-bit alpha bit fields, every pixel opaque
 };
-inline constexpr BmpForm kEveryBmpForm[] = {BmpForm::Rgb16, BmpForm::Bitfields16, BmpForm::Rle8,
-                                           BmpForm::Rle4,  BmpForm::Os2Core24,   BmpForm::Bitfields32Rgba};
+inline constexpr BmpForm kEveryBmpForm[] = {
+    BmpForm::Rgb16,     BmpForm::Bitfields16,     BmpForm::Bitfields16Bgr, BmpForm::Rle8,           BmpForm::Rle4,
+    BmpForm::Os2Core24, BmpForm::Bitfields32Rgba, BmpForm::Bitfields32High, BmpForm::AlphaBitfields32};
 const char* bmpFormName(BmpForm form);
 // A BMP of that form, each pixel its colour. Colours should be exact in every
 // form (each channel 0 or 255), and the palette forms take at most 16.
 Bytes bmpFile(BmpForm form, int width, int height, const PixelColour& colour);
+
+// An 8 x 4 run-length BMP (8-bit, or 4-bit when fourBits) of runs that pass
+// the end of their row and of moves and ends of rows and of the picture that
+// leave pixels out, and runLengthGapsColour, what each pixel shows: opaque
+// black where the runs leave it out (not the palette's first colour, green).
+Bytes runLengthGapsBmp(bool fourBits);
+COLORREF runLengthGapsColour(int x, int y);
+
+// A 64 x 48 24-bit BMP whose header puts its pixel data at byte `offset`.
+Bytes bmpWithPixelDataAt(std::uint32_t offset);
+
+// A PNG whose header claims width x height, with the data of one row.
+Bytes pngClaiming(int width, int height);
 
 // A PNG of one colour in a palette of one bit per pixel: 9000 x 9000 of it
 // takes a few kilobytes, and GDI+ holds it in about 10 MB.
