@@ -298,6 +298,11 @@ void decodeRunLengths(const Bytes& bytes, const BmpHeader& header, const std::fu
 // write: uncompressed 1, 4, 8, 16, 24 and 32 bits (OS/2's header included),
 // bit fields of 16 and 32 bits with their masks in any order, and run
 // lengths of 8 and 4 bits. Other forms do not decode here.
+bool isBmpFormReadHere(const Bytes& bytes) {
+  std::optional<BmpHeader> header = bmpHeader(bytes);
+  return header && bmpFormReadHere(*header);
+}
+
 Pixels decodeBmp(const Bytes& bytes) {
   Pixels out;
   std::optional<BmpHeader> header = bmpHeader(bytes);

@@ -57,3 +57,5 @@ Pixels decodePicture(const Bytes& bytes);
 Pixels decodePng(const Bytes& bytes);
 Pixels decodeJpeg(const Bytes& bytes);
 Pixels decodeBmp(const Bytes& bytes);
+// A BMP of a form that decodeBmp takes: one it then refuses is damaged.
+bool isBmpFormReadHere(const Bytes& bytes);

@@ -48,7 +48,9 @@ Pixels decodeWithGdiplus(const Bytes& bytes) {
 Pixels decodePictureFile(const Bytes& bytes) {
   if (!isDecodablePicture(bytes)) return {};
   Pixels own = decodePicture(bytes);
-  if (!own.empty()) return own;
+  // A BMP of a form our reader takes and still refuses is damaged, and GDI+
+  // reads some damaged ones past their end.
+  if (!own.empty() || isBmpFormReadHere(bytes)) return own;
   return decodeWithGdiplus(bytes);
 }
 

@@ -15,7 +15,8 @@
 // A PNG, JPEG or BMP at natural size, by our own decoders or, for the forms
 // they leave out (a CMYK JPEG, say), by GDI+, so that every
 // picture GDI+ reads shows too; empty for bytes that isDecodablePicture
-// refuses (GDI+ never sees those) and for pictures neither decodes.
+// refuses and for a BMP of a form our reader takes but refuses as damaged
+// (GDI+ never sees those), and for pictures neither decodes.
 Pixels decodePictureFile(const Bytes& bytes);
 
 // Whatever GDI+ decodes (PNG, ICO, GIF, JPEG, BMP), first frame, scaled to

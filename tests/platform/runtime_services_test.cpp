@@ -253,4 +253,21 @@ TEST(PictureDecode, ABmpGoesToADecoderOnlyWhenItsPixelDataLiesWithinIt) {
   }
 }
 
+// An 8-bit BMP whose rows lie within the file but whose 256-colour palette
+// runs past its end: a form our reader takes, refused as damaged.
+TEST(PictureDecode, ADamagedBmpOfAFormOurReaderTakesGoesToNoOtherDecoder) {
+  Bytes bmp = bmpWithPixelDataAt(54);
+  Bytes damaged(bmp.begin(), bmp.begin() + 54);
+  for (int i = 0; i < 4; ++i) {
+    damaged[18 + i] = i == 0 ? 4 : 0;  // 4 x 1 pixels
+    damaged[22 + i] = i == 0 ? 1 : 0;
+    damaged[46 + i] = 0;               // colours used: all 256
+  }
+  damaged[28] = 8;                     // bits per pixel
+  damaged.insert(damaged.end(), 4, 1); // one row of index 1
+  ASSERT_TRUE(isDecodablePicture(damaged));
+  EXPECT_TRUE(decodePicture(damaged).empty());
+  EXPECT_TRUE(decodePictureFile(damaged).empty());
+}
+
 }  // namespace
