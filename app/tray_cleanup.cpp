@@ -1,6 +1,9 @@
 #include "app/tray_cleanup.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -9,7 +12,8 @@
 
 int windowsVersionCode = 0;
 bool runningUnderWow64 = false;
-int trayDataOffset = 12;
+int trayDataOffset = kOwnButtonRecord.dataOffset;
+int trayDataBytes = kOwnButtonRecord.dataBytes;
 
 namespace {
 
@@ -19,6 +23,25 @@ constexpr UINT kDeleteButton = 0x416;  // TB_DELETEBUTTON
 constexpr int kRecordCopy = 24;
 constexpr SIZE_T kExchangeSize = 4096;
 constexpr DWORD kNoRecord = 0xFFFFFFFF;
+
+// This program's own toolbar records are the check that the named layouts are
+// the system's.
+static_assert(sizeof(TBBUTTON) == static_cast<size_t>(kOwnButtonRecord.size));
+static_assert(offsetof(TBBUTTON, dwData) == static_cast<size_t>(kOwnButtonRecord.dataOffset));
+static_assert(sizeof(TBBUTTON::dwData) == static_cast<size_t>(kOwnButtonRecord.dataBytes));
+static_assert(kButtonRecord64.dataOffset + kButtonRecord64.dataBytes <= kRecordCopy, "the copy holds the data word");
+
+// Where the thread information block leads to the version numbers that the
+// system recorded in the process environment block, for this program's width.
+// Only a 32-bit program can run on the 95/98/ME family, whose blocks differ.
+struct ThreadBlockLayout {
+  uintptr_t processBlock;                // where the thread block holds the process block's address
+  uintptr_t majorVersion, minorVersion;  // where the process block holds OSMajorVersion, OSMinorVersion
+  bool windows9xPossible;
+};
+constexpr ThreadBlockLayout kThreadBlock32{0x30, 0xA4, 0xA8, true};
+constexpr ThreadBlockLayout kThreadBlock64{0x60, 0x118, 0x11C, false};
+constexpr ThreadBlockLayout kOwnThreadBlock = kOwnAddressBytes == 8 ? kThreadBlock64 : kThreadBlock32;
 
 // The exchange block inside the taskbar process, released with it.
 class RemoteBlock {
@@ -44,9 +67,9 @@ bool readRemote(HANDLE process, const void* address, unsigned char (&into)[kReco
 
 // One button as read: where its tray record lies and the owner that record names.
 struct ButtonRead {
-  bool readable = false;  // both records were copied and the address is reachable
-  DWORD record = 0;       // the tray record's address
-  DWORD owner = 0;        // the owner window's handle
+  bool readable = false;     // both records were copied and the address is reachable
+  std::uint64_t record = 0;  // the tray record's address
+  HWND owner = nullptr;      // the owner window's handle
 };
 
 ButtonRead readButton(HWND toolbar, HANDLE process, void* block, int position) {
@@ -55,38 +78,47 @@ ButtonRead readButton(HWND toolbar, HANDLE process, void* block, int position) {
   if (!SendMessageA(toolbar, kGetButton, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(block)))
     return b;
   if (!readRemote(process, block, button)) return b;
-  std::optional<DWORD> record = trayRecordAddress(button, trayDataOffset, runningUnderWow64);
+  std::optional<std::uint64_t> record = trayRecordAddress(button, trayDataOffset, trayDataBytes, kOwnAddressBytes);
   if (!record) return b;
   unsigned char tray[kRecordCopy] = {};
   if (!readRemote(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(*record)), tray)) return b;
   b.readable = true;
   b.record = *record;
-  std::memcpy(&b.owner, tray, 4);
+  // The record opens with the owner's handle, as wide as the taskbar's
+  // pointers. A 32-bit program under WOW64 takes the low half: window
+  // handles keep their value in their low 32 bits.
+  std::memcpy(&b.owner, tray, sizeof b.owner);
   return b;
 }
 
-// A word of the calling thread's information block (segment fs on x86).
-DWORD threadBlockWord(DWORD offset) {
-  DWORD value;
+// A pointer-wide word of the calling thread's information block, which x86
+// reaches through segment fs and x86-64 through segment gs.
+uintptr_t threadBlockWord(uintptr_t offset) {
+  uintptr_t value;
+#if defined(__x86_64__)
+  asm volatile("movq %%gs:(%1), %0" : "=r"(value) : "r"(offset));
+#else
   asm volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+#endif
   return value;
 }
 
-bool ownerGone(const ButtonRead& b) {
-  return b.readable && !IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(b.owner)));
-}
+bool ownerGone(const ButtonRead& b) { return b.readable && !IsWindow(b.owner); }
 
 }  // namespace
 
-std::optional<DWORD> trayRecordAddress(const unsigned char (&button)[24], int dataOffset, bool wow64) {
-  if (dataOffset < 0 || dataOffset + (wow64 ? 8 : 4) > kRecordCopy) return std::nullopt;
+std::optional<std::uint64_t> trayRecordAddress(const unsigned char (&button)[24], int dataOffset, int dataBytes,
+                                               int ownAddressBytes) {
+  if (dataBytes != 4 && dataBytes != 8) return std::nullopt;
+  if (dataOffset < 0 || dataOffset + dataBytes > kRecordCopy) return std::nullopt;
   DWORD low = 0, high = 0;
   std::memcpy(&low, button + dataOffset, 4);
-  // Under WOW64 the word is 8 bytes; a record above 4 GB is out of reach of
-  // the 32-bit reading calls, and its low half alone is no address.
-  if (wow64) std::memcpy(&high, button + dataOffset + 4, 4);
-  if (low == kNoRecord || high != 0) return std::nullopt;
-  return low;
+  if (dataBytes == 8) std::memcpy(&high, button + dataOffset + 4, 4);
+  if (low == kNoRecord) return std::nullopt;
+  // An 8-byte word read by a 32-bit program: a record above 4 GB is out of
+  // reach of its reading calls.
+  if (high != 0 && ownAddressBytes < 8) return std::nullopt;
+  return (std::uint64_t{high} << 32) | low;
 }
 
 int versionCodeFor(const VersionFacts& f) {
@@ -105,16 +137,15 @@ int versionCodeFor(const VersionFacts& f) {
 
 int getWindowsVersionCode() {
   VersionFacts f;
-  auto peb = static_cast<DWORD>(threadBlockWord(0x30));
-  f.windows9x = (peb & 0x80000000u) != 0;
+  uintptr_t peb = threadBlockWord(kOwnThreadBlock.processBlock);
+  f.windows9x = kOwnThreadBlock.windows9xPossible && (peb & 0x80000000u) != 0;
   if (f.windows9x) {
-    f.tib58 = threadBlockWord(0x58);
-    f.tib54 = threadBlockWord(0x54);
-    f.tib7C = threadBlockWord(0x7C);
+    f.tib58 = static_cast<DWORD>(threadBlockWord(0x58));
+    f.tib54 = static_cast<DWORD>(threadBlockWord(0x54));
+    f.tib7C = static_cast<DWORD>(threadBlockWord(0x7C));
   } else {
-    // OSMajorVersion and OSMinorVersion of the 32-bit block.
-    f.major = *reinterpret_cast<const DWORD*>(peb + 0xA4);
-    f.minor = *reinterpret_cast<const DWORD*>(peb + 0xA8);
+    f.major = *reinterpret_cast<const DWORD*>(peb + kOwnThreadBlock.majorVersion);
+    f.minor = *reinterpret_cast<const DWORD*>(peb + kOwnThreadBlock.minorVersion);
   }
   return versionCodeFor(f);
 }
@@ -134,7 +165,8 @@ bool isWow64() {
 void cleanNotificationArea() {
   windowsVersionCode = getWindowsVersionCode();
   runningUnderWow64 = isWow64();
-  trayDataOffset = runningUnderWow64 ? 16 : 12;
+  trayDataOffset = taskbarButtonRecord(runningUnderWow64).dataOffset;
+  trayDataBytes = taskbarButtonRecord(runningUnderWow64).dataBytes;
   cleanTrayToolbars();
 }
 
@@ -171,7 +203,7 @@ void removeDeadTrayButtons(HWND toolbar) {
   RemoteBlock block(process.get(), kExchangeSize);
   if (!block.address()) return;
 
-  std::vector<std::pair<int, DWORD>> dead;  // position and the record found there
+  std::vector<std::pair<int, std::uint64_t>> dead;  // position and the record found there
   for (int i = 0; i < count; ++i) {
     ButtonRead b = readButton(toolbar, process.get(), block.address(), i);
     if (ownerGone(b)) dead.emplace_back(i, b.record);

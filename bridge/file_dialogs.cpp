@@ -37,7 +37,7 @@ std::string runFileDialog(DialogKind kind, HWND owner, std::optional<std::string
   char noExtension[1] = {};
 
   OPENFILENAMEA ofn{};
-  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // 76: the form without the places bar fields
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // the form without the places bar fields (76 bytes when 32-bit)
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = builtFilter.empty() ? nullptr : builtFilter.c_str();
   ofn.nFilterIndex = static_cast<DWORD>(filterIndex);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ TEST(TrayVersionCode, TheRunningSystemReadsAsItsOwnVersion) {
 #pragma GCC diagnostic pop
   VersionFacts facts{.major = v.dwMajorVersion, .minor = v.dwMinorVersion};
   EXPECT_EQ(getWindowsVersionCode(), versionCodeFor(facts));
-  EXPECT_FALSE(isWow64());  // a 32-bit Wine prefix
+  EXPECT_FALSE(isWow64());  // a 32-bit Wine prefix, or a 64-bit program
 }
 
 TEST(TrayText, Utf16BytesEndAtTheFirstZeroUnit) {
@@ -66,39 +68,56 @@ TEST(TrayText, Utf16BytesEndAtTheFirstZeroUnit) {
   for (const Case& c : cases) EXPECT_EQ(utf16BytesToText(c.bytes), c.text) << c.text;
 }
 
-// Each case: the data word of a button record as two halves, and the tray
-// record's address taken from it.
+// Each case: a taskbar's button record layout, the width of the reader's
+// addresses, the data word as two halves, and the tray record's address taken
+// from it.
 TEST(TrayRecordAddress, IsTheDataWordOnlyWhenItCanBeReached) {
+  constexpr ButtonRecordLayout r32 = kButtonRecord32, r64 = kButtonRecord64;
   struct Case {
     const char* what;
-    int offset;
-    bool wow64;
-    DWORD low, high;  // the words at offset and offset + 4
-    std::optional<DWORD> address;
+    ButtonRecordLayout taskbar;
+    int reader;       // the reading program's address bytes
+    DWORD low, high;  // the words at the data offset and 4 bytes on
+    std::optional<std::uint64_t> address;
   } cases[] = {
-      {"32-bit system", 12, false, 0x00401000, 0, 0x00401000},
-      {"32-bit system: the word after it is no part of it", 12, false, 0x00401000, 0x7FFE0000, 0x00401000},
-      {"32-bit system, no record", 12, false, 0xFFFFFFFF, 0, std::nullopt},
-      {"WOW64, below 4 GB", 16, true, 0x02A31F40, 0, 0x02A31F40},
-      {"WOW64, above 4 GB", 16, true, 0x02A31F40, 0x000001F2, std::nullopt},
-      {"WOW64, above 4 GB with a low half of 0", 16, true, 0, 1, std::nullopt},
-      {"WOW64, no record", 16, true, 0xFFFFFFFF, 0xFFFFFFFF, std::nullopt},
+      {"32-bit system", r32, 4, 0x00401000, 0, 0x00401000},
+      {"32-bit system: the word after it is no part of it", r32, 4, 0x00401000, 0x7FFE0000, 0x00401000},
+      {"32-bit system, no record", r32, 4, 0xFFFFFFFF, 0, std::nullopt},
+      {"WOW64, below 4 GB", r64, 4, 0x02A31F40, 0, 0x02A31F40},
+      {"WOW64, above 4 GB", r64, 4, 0x02A31F40, 0x000001F2, std::nullopt},
+      {"WOW64, above 4 GB with a low half of 0", r64, 4, 0, 1, std::nullopt},
+      {"WOW64, no record", r64, 4, 0xFFFFFFFF, 0xFFFFFFFF, std::nullopt},
+      {"64-bit program, below 4 GB", r64, 8, 0x02A31F40, 0, 0x02A31F40},
+      {"64-bit program, above 4 GB", r64, 8, 0x02A31F40, 0x000001F2, 0x000001F202A31F40},
+      {"64-bit program, above 4 GB with a low half of 0", r64, 8, 0, 1, 0x0000000100000000},
+      {"64-bit program, no record", r64, 8, 0xFFFFFFFF, 0xFFFFFFFF, std::nullopt},
+      {"64-bit program, no record in the low half alone", r64, 8, 0xFFFFFFFF, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     unsigned char button[24];
     std::memset(button, 0xA5, sizeof button);  // what else the record holds
-    std::memcpy(button + c.offset, &c.low, 4);
-    std::memcpy(button + c.offset + 4, &c.high, 4);
-    EXPECT_EQ(trayRecordAddress(button, c.offset, c.wow64), c.address);
+    std::memcpy(button + c.taskbar.dataOffset, &c.low, 4);
+    std::memcpy(button + c.taskbar.dataOffset + 4, &c.high, 4);
+    EXPECT_EQ(trayRecordAddress(button, c.taskbar.dataOffset, c.taskbar.dataBytes, c.reader), c.address);
   }
-  // Under WOW64 the word is taken at byte 16, whatever lies at byte 12.
+  // A 64-bit taskbar's word is taken at byte 16, whatever lies at byte 12.
   unsigned char button[24] = {};
   DWORD atTwelve = 0x00500000, atSixteen = 0x00600000;
   std::memcpy(button + 12, &atTwelve, 4);
   std::memcpy(button + 16, &atSixteen, 4);
-  EXPECT_EQ(trayRecordAddress(button, 16, true).value_or(0), atSixteen);
-  EXPECT_EQ(trayRecordAddress(button, 12, false).value_or(0), atTwelve);
+  EXPECT_EQ(trayRecordAddress(button, r64.dataOffset, r64.dataBytes, 4).value_or(0), atSixteen);
+  EXPECT_EQ(trayRecordAddress(button, r64.dataOffset, r64.dataBytes, 8).value_or(0), atSixteen);
+  EXPECT_EQ(trayRecordAddress(button, r32.dataOffset, r32.dataBytes, 4).value_or(0), atTwelve);
+}
+
+// The taskbar's layout is the system's: the 64-bit one under WOW64, else this
+// program's own, which is the 64-bit one in a 64-bit program.
+TEST(TrayRecordAddress, TheTaskbarWritesTheLayoutOfTheSystemsWidth) {
+  EXPECT_EQ(taskbarButtonRecord(true).dataOffset, 16);
+  EXPECT_EQ(taskbarButtonRecord(true).dataBytes, 8);
+  EXPECT_EQ(taskbarButtonRecord(false).dataOffset, sizeof(void*) == 8 ? 16 : 12);
+  EXPECT_EQ(taskbarButtonRecord(false).dataBytes, static_cast<int>(sizeof(void*)));
 }
 
 // The stand-in taskbar of tray_helper.exe, ended with its log read.
@@ -110,14 +129,13 @@ class StandInTaskbar {
                 toWide(mode)) {}
 
   bool ready() {
-    for (int i = 0; i < 600 && !fileExists(log_ + ".ready"); ++i) Sleep(50);
-    return helper_.started() && fileExists(log_ + ".ready");
+    return helper_.started() && waitUntil([&] { return fileExists(log_ + ".ready"); });
   }
   DWORD pid() const { return helper_.pid(); }
   // Closes the stand-in and gives its log.
   std::string finish() {
     PostMessageA(FindWindowA("StandInHolder", nullptr), WM_CLOSE, 0, 0);
-    EXPECT_EQ(helper_.wait(30000), 0u);
+    EXPECT_EQ(helper_.wait(kEventWaitMs), 0u);
     return readFileBytes(log_);
   }
 
@@ -126,6 +144,14 @@ class StandInTaskbar {
   std::string log_;
   child_process::Child helper_;
 };
+
+// The stand-in is built with this test's toolchain: its records have this
+// program's width, as a taskbar's have the system's.
+void useOwnLayout() {
+  runningUnderWow64 = false;
+  trayDataOffset = kOwnButtonRecord.dataOffset;
+  trayDataBytes = kOwnButtonRecord.dataBytes;
+}
 
 DWORD ownerPid(HWND w) {
   DWORD pid = 0;
@@ -167,8 +193,7 @@ TEST(TrayCleanup, DeletesOnlyDeadIconsHighestFirstOnTheToolbarsOfItsVersion) {
     ASSERT_EQ(ownerPid(findTrayToolbar()), taskbar.pid());
     ASSERT_EQ(ownerPid(findOverflowToolbar()), taskbar.pid());
     windowsVersionCode = c.code;
-    runningUnderWow64 = false;
-    trayDataOffset = 12;
+    useOwnLayout();
     cleanTrayToolbars();
     EXPECT_EQ(taskbar.finish(), c.log);
   }
@@ -180,7 +205,8 @@ TEST(TrayCleanup, WholeCleanUpFollowsTheRunningVersion) {
   cleanNotificationArea();
   EXPECT_EQ(windowsVersionCode, getWindowsVersionCode());
   EXPECT_FALSE(runningUnderWow64);
-  EXPECT_EQ(trayDataOffset, 12);
+  EXPECT_EQ(trayDataOffset, kOwnButtonRecord.dataOffset);
+  EXPECT_EQ(trayDataBytes, kOwnButtonRecord.dataBytes);
   std::string log = taskbar.finish();
   bool cleans = windowsVersionCode >= 6;
   EXPECT_EQ(log.find("tray 5\ntray 2\n") == 0, cleans) << log;
@@ -220,8 +246,7 @@ TEST(TrayCleanup, ATreeWithoutOneOfItsWindowsFindsNothingThere) {
       EXPECT_EQ(ownerPid(overflow), taskbar.pid());
     }
     windowsVersionCode = 9;
-    runningUnderWow64 = false;
-    trayDataOffset = 12;
+    useOwnLayout();
     cleanTrayToolbars();
     EXPECT_EQ(taskbar.finish(), c.log + "blocks kept 0\n");
   }

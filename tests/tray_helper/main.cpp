@@ -2,7 +2,11 @@
 // tree Shell_TrayWnd / TrayNotifyWnd / SysPager / ToolbarWindow32 and
 // NotifyIconOverflowWindow / ToolbarWindow32, whose buttons carry data words
 // that point at tray records in this process, owned by live windows, by
-// destroyed ones, or 0xFFFFFFFF.
+// destroyed ones, or 0xFFFFFFFF. Built with the tests' toolchain, it writes
+// its button and tray records in the layout of its own width, as a taskbar
+// writes them in the system's; the tray records lie at the top of its address
+// space, which in a 64-bit stand-in is above 4 GB, where only the whole data
+// word finds them.
 //
 //   tray_helper.exe LOGFILE [MODE]
 //
@@ -42,7 +46,8 @@ struct TrayRecord {
 constexpr const char* kTrayLayout = "LLDLNDL";
 constexpr const char* kOverflowLayout = "LDL";
 
-TrayRecord records[16];
+constexpr int kRecordCount = 16;
+TrayRecord* records = nullptr;
 std::string logText;
 std::string logPath;
 std::string mode;
@@ -83,7 +88,7 @@ LRESULT CALLBACK logDeletions(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DW
   int count = static_cast<int>(SendMessageA(w, TB_BUTTONCOUNT, 0, 0));
   if (mode == "insert-at-5" && w == trayToolbar && !inserted && static_cast<int>(wp) == count - 1) {
     inserted = true;
-    TrayRecord& r = records[15];
+    TrayRecord& r = records[kRecordCount - 1];
     r.owner = makeOwner(true);
     TBBUTTON b = buttonFor(99, reinterpret_cast<DWORD_PTR>(&r));
     SendMessageA(w, TB_INSERTBUTTONA, 5, reinterpret_cast<LPARAM>(&b));
@@ -170,6 +175,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   logPath = argv[1];
   if (argc > 2) mode = argv[2];
+  records = static_cast<TrayRecord*>(VirtualAlloc(nullptr, kRecordCount * sizeof(TrayRecord),
+                                                 MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
+  if (!records) return 3;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
   for (const char* cls : {"Shell_TrayWnd", "TrayNotifyWnd", "SysPager", "NotifyIconOverflowWindow", "StandInHolder"})
