@@ -80,6 +80,59 @@ void OutputTail::add(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// In code page 936 a byte from 0x81 to 0xFE opens a character of two bytes
+// whose second byte lies from 0x40 to 0xFE, 0x7F aside; any other byte is a
+// character by itself.
+bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Where the character that begins at `at` ends; npos when no character can
+// begin there: a first half without a second half after it.
+std::size_t characterEnd(std::string_view bytes, std::size_t at) {
+  if (!isLeadByte(static_cast<unsigned char>(bytes[at]))) return at + 1;
+  if (at + 1 < bytes.size() && isTrailByte(static_cast<unsigned char>(bytes[at + 1]))) return at + 2;
+  return std::string_view::npos;
+}
+
+// Where what is shown of the kept part begins, from 1 on: the part holds one
+// byte more than is shown. A line start is best; else a character start
+// that a byte standing alone shows (LF and every byte below 0x40 do, since
+// no double-byte character holds one); each only where it leaves something
+// to show.
+std::size_t shownStart(std::string_view part) {
+  if (std::size_t lf = part.find('\n'); lf != std::string_view::npos && lf + 1 < part.size()) return lf + 1;
+  for (std::size_t at = 0; at + 1 < part.size(); ++at)
+    if (static_cast<unsigned char>(part[at]) < 0x40) return at + 1;
+  // No such byte: the part's first byte may be the second half of a
+  // character, so a character begins at its first byte or at its second.
+  // Both readings go on, a character at a time, the one behind first. Where
+  // they meet, a character begins either way. A reading that meets a first
+  // half without its second half (a text ends on a whole character) is
+  // wrong, and the other one is right.
+  std::size_t fromFirst = 0, fromSecond = 1;
+  bool lastAloneFromFirst = false;
+  while (fromFirst != fromSecond) {
+    bool firstBehind = fromFirst < fromSecond;
+    std::size_t& behind = firstBehind ? fromFirst : fromSecond;
+    std::size_t end = characterEnd(part, behind);
+    // Right from the first byte, that reading's first character ends at 2:
+    // at 1 both would have met.
+    if (end == std::string_view::npos) return firstBehind ? 1 : 2;
+    if (end == part.size() && end == behind + 1) lastAloneFromFirst = firstBehind;
+    behind = end;
+  }
+  if (fromFirst < part.size()) return fromFirst;
+  // They meet only at the end, in a part of first halves up to a last byte
+  // from 0x40 to 0x80 that either reading can take. That byte is read alone,
+  // a letter or a sign, rather than as the second half of one of the rarer
+  // characters whose second half lies below 0x81.
+  return lastAloneFromFirst ? 2 : 1;
+}
+
+}  // namespace
+
 std::string OutputTail::text() const {
   if (dropped_ == 0 && kept_.size() <= keep_) return kept_;
   std::string_view part = kept_;
@@ -88,16 +141,7 @@ std::string OutputTail::text() const {
     notShown += part.size() - (keep_ + 1);
     part.remove_prefix(part.size() - (keep_ + 1));
   }
-  // LF and every byte below 0x40 stand alone in code page 936, so what
-  // follows one begins a character. A part without any such byte (hardly an
-  // output at all) loses only its first byte.
-  std::size_t start = part.find('\n');
-  if (start == std::string_view::npos) {
-    start = 0;
-    while (start < part.size() && static_cast<unsigned char>(part[start]) >= 0x40) ++start;
-    if (start == part.size()) start = 0;
-  }
-  ++start;
+  std::size_t start = shownStart(part);
   notShown += start;
   part.remove_prefix(start);
   return "（前面 " + std::to_string(notShown) + " 字节的输出未保留）\r\n" + std::string(part);

@@ -91,7 +91,7 @@ class ConsoleTab : public TabWindowTest {
   }
 };
 
-TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineStart) {
+TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineOrCharacterStart) {
   struct {
     std::size_t keep;
     std::vector<std::string> pieces;
@@ -107,6 +107,19 @@ TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineStart) {
       {9, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
       {10, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
       {10, {"abcdefghijk"}, notKeptLine(1) + "bcdefghijk"},  // no byte to go by
+      // A line start with nothing after it is none: the one line of a JSON
+      // file is shown from a character start, as it would be without its LF.
+      {10, {"{\"k\":\"vvvvvv\"}\n"}, notKeptLine(5) + "\"vvvvvv\"}\n"},
+      // No byte below 0x40 but the LF at the end, or none at all: from where
+      // a character surely begins, whether the part starts on the first or
+      // the second byte of 志 (D6 BE), never from the middle of one.
+      {10, {"日志日志日志\n"}, notKeptLine(4) + "日志日志\n"},
+      {9, {"日志日志日志\n"}, notKeptLine(4) + "日志日志\n"},
+      {9, {"日志日志日志"}, notKeptLine(4) + "日志日志"},
+      {9, {"丂丂丂丂丂丂"}, notKeptLine(4) + "丂丂丂丂"},  // 81 40: a second half that reads as "@"
+      // First halves up to a letter: the letter stands alone.
+      {10, {"日志日志日志A"}, notKeptLine(4) + "日志日志A"},
+      {9, {"日志日志日志A"}, notKeptLine(4) + "日志日志A"},
       // The text ends at the first zero byte, even after a cut.
       {10, {"ab\0cd"s, "ef"}, "ab"},
       {4, {"line1\nline2\nli\0rest\n"s}, notKeptLine(12) + "li"},
