@@ -1,5 +1,6 @@
 #include "app/console_tab.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "app/device_state.h"
@@ -25,11 +26,12 @@ std::string pendingArguments;
 
 ControlRef runButton() { return mainWindow[MainControl::按钮_执行]; }
 
-// The button's caption is the console's state: it reads 停止 from the click
-// that starts a command to the write that shows the command's output, both on
-// the window's thread. So a press does what the button says, also in the
-// moment between that write and the worker's return.
-bool commandRunning() { return runButton().text() == kStop; }
+// Set from the click that starts a command to the write that shows the
+// command's output, both on the window's thread, and the button's caption
+// follows it: so a press does what the button says, also in the moment
+// between that write and the worker's return. Only when the window has gone
+// before that write does the worker clear it itself.
+std::atomic<bool> commandRunning{false};
 
 void runConsoleCommand(int deviceIndex) {
   std::string arguments;
@@ -51,10 +53,12 @@ void runConsoleCommand(int deviceIndex) {
   // Not dropped when the worker was asked to stop: the user's press on 停止
   // asks that, and then wants to read what the command printed. When the
   // window has gone (the program ends) nothing is written.
-  mainWindow.runOnThread([&] {
+  bool written = mainWindow.runOnThread([&] {
     if (device) mainWindow[MainControl::编辑框_命令返回].setText(shown);
+    commandRunning = false;
     runButton().setText(kRun);
   });
+  if (!written) commandRunning = false;
 }
 
 }  // namespace
@@ -150,7 +154,7 @@ std::string OutputTail::text() const {
 const Worker& consoleCommandWorker() { return consoleWorker; }
 
 void onRunCommandClicked() {
-  if (commandRunning()) {
+  if (commandRunning) {
     consoleWorker.requestStop();
     return;
   }
@@ -169,7 +173,11 @@ void onRunCommandClicked() {
     pendingArguments = std::move(arguments);
   }
   // Before the worker starts, so that its own write of 执行 comes after.
+  commandRunning = true;
   runButton().setText(kStop);
   consoleWorker = startWorker(runConsoleCommand, currentDeviceIndex);
-  if (!consoleWorker) runButton().setText(kRun);
+  if (!consoleWorker) {
+    commandRunning = false;
+    runButton().setText(kRun);
+  }
 }

@@ -232,6 +232,29 @@ TEST_F(ConsoleTab, AHangingCommandLeavesTheWindowAnsweringAndEndsOnTheNextClick)
   EXPECT_EQ(run("shell echo ok"), "ok\r\n");
 }
 
+// Whether a command runs is the console's own knowledge, which the button's
+// caption only follows: a press does what the console is doing, whatever the
+// caption reads.
+TEST_F(ConsoleTab, APressDoesWhatTheConsoleIsDoingWhateverTheButtonReads) {
+  fake.on("-s SER shell echo ok", Reply().out("ok\r\n"));
+  button().setText("停止");
+  EXPECT_EQ(run("shell echo ok"), "ok\r\n");
+
+  Match logcat = Match::exact("-s SER logcat");
+  fake.on(logcat, Reply().out("first line\r\n").hang());
+  input().setText("logcat");
+  click(MainControl::按钮_执行, 2);
+  Worker command = consoleCommandWorker();
+  ASSERT_TRUE(fake.waitForRun(logcat, kWaitMs));
+  button().setText("执行");
+  click(MainControl::按钮_执行, 2);  // ends the running command
+  ASSERT_TRUE(waitForWorker(command));
+  EXPECT_EQ(output().text(), "first line\r\n");
+  EXPECT_EQ(button().text(), "执行");
+  EXPECT_EQ(fake.runCount(logcat), 1);
+  EXPECT_EQ(fake.killRunning(), 0);
+}
+
 TEST_F(ConsoleTab, ALongCommandShowsTheEndOfItsOutputAfterALineSayingWhatWasNotKept) {
   Match logcat = Match::exact("-s SER logcat");
   std::string printed = fake.file("printed");
