@@ -15,6 +15,7 @@
 #include "picture/bitmap_image.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -112,7 +113,8 @@ void onSavePictureClicked() {
   // up counts), never decoded and encoded again.
   Bytes bytes = control(MainControl::图片框1).picture();
   if (bytes.empty()) return;
-  writeWholeFile(chosen, bytes);
+  // A file of that name is replaced only by a whole new one, never cut first.
+  if (!replaceWholeFile(chosen, bytes)) messageBox("保存失败：" + chosen, MB_OK | MB_ICONERROR, kProgramBoxTitle);
 }
 
 void onCopyInfoClicked() { setClipboardText(control(MainControl::编辑框EX4).text()); }
