@@ -35,10 +35,12 @@ class OutputTail {
   explicit OutputTail(std::size_t keep) : keep_(keep) {}
   void add(std::string_view bytes);
   // The whole text when nothing was dropped. Otherwise the kept part from
-  // its first line start (or, in a part without one, its first character
-  // boundary that a byte below 0x40 shows, since no double-byte character
-  // holds such a byte), after the line "（前面 N 字节的输出未保留）" + CR LF,
-  // where N counts every byte of the text in front of what is shown.
+  // its first line start, after the line "（前面 N 字节的输出未保留）" + CR LF,
+  // where N counts every byte of the text in front of what is shown. Where
+  // no line start leaves anything to show, the part is shown from the first
+  // character start that a byte below 0x40 shows (no double-byte character
+  // holds such a byte), and where none does either, from the first place
+  // where a character of code page 936 surely begins.
   std::string text() const;
 
  private:

@@ -4,6 +4,9 @@
 
 #include "platform/ui.h"
 
+// The title of the program's own message boxes.
+inline constexpr const char* kProgramBoxTitle = "Kestrelpad 助手";
+
 enum class MainControl {
   窗口EX1,
   标签EX1,

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
 #include "platform/picture_decode.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -130,7 +131,7 @@ void onOpenPictureClicked() {
 void onSavePictureClicked() {
   // Without a picture there is nothing to save, and a file picked in the
   // dialog would be cut to nothing.
-  if (control(MainControl::图片框1).picture().empty()) return;
+  if (control(MainControl::图片框1).sharedPicture()->empty()) return;
   setPollPaused(1);
   std::string chosen =
       saveFileDialog(nullptr, std::nullopt, mainWindow.caption() + " [保存图片文件]", kPictureFilter);
@@ -138,9 +139,10 @@ void onSavePictureClicked() {
   if (chosen.empty()) return;
   // The bytes as they were last set (a picture opened while the dialog was
   // up counts), never decoded and encoded again.
-  Bytes bytes = control(MainControl::图片框1).picture();
-  if (bytes.empty()) return;
-  writeWholeFile(chosen, bytes);
+  SharedBytes bytes = control(MainControl::图片框1).sharedPicture();
+  if (bytes->empty()) return;
+  // A file of that name is replaced only by a whole new one, never cut first.
+  if (!replaceWholeFile(chosen, *bytes)) messageBox("保存失败：" + chosen, MB_OK | MB_ICONERROR, kProgramBoxTitle);
 }
 
 void onCopyInfoClicked() { setClipboardText(control(MainControl::编辑框EX4).text()); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/main_window.h"
 #include "platform/ui.h"
 
 enum class SplashControl { 图片框EX1, 标签1, 窗口EX1 };
@@ -28,4 +29,4 @@ void finishStartup();
 
 // The warning shown when the port's holder cannot be terminated.
 std::string portHolderWarning(std::string_view name, int pid);
-inline constexpr const char* kPortHolderWarningTitle = "Kestrelpad 助手";
+inline constexpr const char* kPortHolderWarningTitle = kProgramBoxTitle;

@@ -4,6 +4,7 @@
 
 #include "bridge/common_routines.h"
 #include "bridge/process_runner.h"
+#include "platform/handle_owner.h"
 #include "platform/text.h"
 #include "platform/wide.h"
 
@@ -30,8 +31,20 @@ bool AdbClient::fileExists(std::string_view path) {
   return PathFileExistsW(toWide(path).c_str()) == TRUE;
 }
 
+bool AdbClient::isProgramFile(std::string_view path) {
+  // Opening a folder this way fails.
+  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  char start[2] = {};
+  DWORD got = 0;
+  return f && ReadFile(f.get(), start, sizeof start, &got, nullptr) && got == sizeof start && start[0] == 'M' &&
+         start[1] == 'Z';
+}
+
 bool AdbClient::setAdbPath(std::string_view path) {
-  if (!fileExists(path)) {
+  // Anything else there would pass for adb here and make every command fail
+  // without a word.
+  if (!isProgramFile(path)) {
     MessageBoxW(nullptr, toWide("adb 路径不正确，初始化失败！").c_str(), toWide("adb 初始化").c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return false;

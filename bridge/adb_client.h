@@ -39,6 +39,9 @@ class AdbClient {
                       std::string* stdoutText = nullptr, Bytes* stdoutBytes = nullptr,
                       std::string* errorText = nullptr, std::uint32_t* exitCode = nullptr,
                       const ReadObserver* eachRead = nullptr);
+  // False, after the error box "adb 路径不正确，初始化失败！", when path names no
+  // program (nothing, a folder, or a file that is no Windows executable); the
+  // path set before stays.
   virtual bool setAdbPath(std::string_view path);
   virtual bool killServer();
   virtual bool startServer();
@@ -101,6 +104,8 @@ class AdbClient {
   friend struct AdbClientInternals;  // lets the tests reach the private routines
 
   static bool fileExists(std::string_view path);
+  // A file that begins as every Windows executable does, with "MZ".
+  static bool isProgramFile(std::string_view path);
   // The value of up to sixteen hexadecimal digits (the last sixteen of a
   // longer text); other bytes are not checked.
   static std::int64_t hexToInt64(std::string_view text);

@@ -39,18 +39,46 @@ std::optional<Bytes> tryReadWholeFile(std::string_view path) {
 
 Bytes readWholeFile(std::string_view path) { return tryReadWholeFile(path).value_or(Bytes{}); }
 
-bool writeWholeFile(std::string_view path, const Bytes& bytes) {
-  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr)};
-  if (!f) return false;
+namespace {
+bool writeAll(HANDLE f, const Bytes& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD put = 0;
-    if (!WriteFile(f.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
+    if (!WriteFile(f, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) || put == 0)
       return false;
     done += put;
   }
   return true;
+}
+}  // namespace
+
+bool writeWholeFile(std::string_view path, const Bytes& bytes) {
+  OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr)};
+  return f && writeAll(f.get(), bytes);
+}
+
+bool replaceWholeFile(std::string_view path, const Bytes& bytes) {
+  std::wstring target = toWide(path);
+  // Windows renames over neither a folder nor a read-only file; Wine does
+  // over the second, which its owner marked to be kept as it is.
+  if (DWORD a = GetFileAttributesW(target.c_str());
+      a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return false;
+  // In the same folder, so that putting it in place is a rename on one volume.
+  std::wstring::size_type slash = target.find_last_of(L"\\/");
+  std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
+  wchar_t fresh[MAX_PATH] = {};
+  if (!GetTempFileNameW(folder.c_str(), L"kpd", 0, fresh)) return false;
+  bool written;
+  {
+    OwnedHandle f{CreateFileW(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    // On the disk before the rename, or a crash could leave the name on a file without them.
+    written = f && writeAll(f.get(), bytes) && FlushFileBuffers(f.get());
+  }
+  if (written && MoveFileExW(fresh, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileW(fresh);
+  return false;
 }
 
 bool isFile(std::string_view path) {

@@ -19,6 +19,12 @@ std::optional<Bytes> tryReadWholeFile(std::string_view path);
 Bytes readWholeFile(std::string_view path);
 // Creates or overwrites the file with exactly these bytes.
 bool writeWholeFile(std::string_view path, const Bytes& bytes);
+// The same for a file that must not be lost to a write that fails part-way:
+// the bytes go to a new file beside it, which takes its place only once every
+// byte is written. False when that did not happen (the path names a folder or
+// a read-only file, its folder is gone, the disk is full ...): whatever the
+// path named is then as it was, and no new file is left behind.
+bool replaceWholeFile(std::string_view path, const Bytes& bytes);
 bool isFile(std::string_view path);
 
 // The clipboard's text := text (code page 936).

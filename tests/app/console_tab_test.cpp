@@ -91,7 +91,7 @@ class ConsoleTab : public TabWindowTest {
   }
 };
 
-TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineStart) {
+TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineOrCharacterStart) {
   struct {
     std::size_t keep;
     std::vector<std::string> pieces;
@@ -107,6 +107,19 @@ TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineStart) {
       {9, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
       {10, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
       {10, {"abcdefghijk"}, notKeptLine(1) + "bcdefghijk"},  // no byte to go by
+      // A line start with nothing after it is none: the one line of a JSON
+      // file is shown from a character start, as it would be without its LF.
+      {10, {"{\"k\":\"vvvvvv\"}\n"}, notKeptLine(5) + "\"vvvvvv\"}\n"},
+      // No byte below 0x40 but the LF at the end, or none at all: from where
+      // a character surely begins, whether the part starts on the first or
+      // the second byte of 志 (D6 BE), never from the middle of one.
+      {10, {"日志日志日志\n"}, notKeptLine(4) + "日志日志\n"},
+      {9, {"日志日志日志\n"}, notKeptLine(4) + "日志日志\n"},
+      {9, {"日志日志日志"}, notKeptLine(4) + "日志日志"},
+      {9, {"丂丂丂丂丂丂"}, notKeptLine(4) + "丂丂丂丂"},  // 81 40: a second half that reads as "@"
+      // First halves up to a letter: the letter stands alone.
+      {10, {"日志日志日志A"}, notKeptLine(4) + "日志日志A"},
+      {9, {"日志日志日志A"}, notKeptLine(4) + "日志日志A"},
       // The text ends at the first zero byte, even after a cut.
       {10, {"ab\0cd"s, "ef"}, "ab"},
       {4, {"line1\nline2\nli\0rest\n"s}, notKeptLine(12) + "li"},
@@ -217,6 +230,29 @@ TEST_F(ConsoleTab, AHangingCommandLeavesTheWindowAnsweringAndEndsOnTheNextClick)
   // The console takes the next command as usual.
   fake.on("-s SER shell echo ok", Reply().out("ok\r\n"));
   EXPECT_EQ(run("shell echo ok"), "ok\r\n");
+}
+
+// Whether a command runs is the console's own knowledge, which the button's
+// caption only follows: a press does what the console is doing, whatever the
+// caption reads.
+TEST_F(ConsoleTab, APressDoesWhatTheConsoleIsDoingWhateverTheButtonReads) {
+  fake.on("-s SER shell echo ok", Reply().out("ok\r\n"));
+  button().setText("停止");
+  EXPECT_EQ(run("shell echo ok"), "ok\r\n");
+
+  Match logcat = Match::exact("-s SER logcat");
+  fake.on(logcat, Reply().out("first line\r\n").hang());
+  input().setText("logcat");
+  click(MainControl::按钮_执行, 2);
+  Worker command = consoleCommandWorker();
+  ASSERT_TRUE(fake.waitForRun(logcat, kWaitMs));
+  button().setText("执行");
+  click(MainControl::按钮_执行, 2);  // ends the running command
+  ASSERT_TRUE(waitForWorker(command));
+  EXPECT_EQ(output().text(), "first line\r\n");
+  EXPECT_EQ(button().text(), "执行");
+  EXPECT_EQ(fake.runCount(logcat), 1);
+  EXPECT_EQ(fake.killRunning(), 0);
 }
 
 TEST_F(ConsoleTab, ALongCommandShowsTheEndOfItsOutputAfterALineSayingWhatWasNotKept) {

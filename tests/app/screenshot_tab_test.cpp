@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/test_pictures.h"
 
@@ -702,3 +704,37 @@ TEST_F(ScreenshotTab, SavingWithoutAPictureShowsNoDialogAndLeavesFilesAlone) {
 }
 
 }  // namespace
+
+// A save over a file puts the whole picture in its place; one that cannot
+// says so and leaves the file as it was.
+TEST_F(ScreenshotTab, ASaveOverAFileReplacesItWholeOrSaysItFailedAndLeavesIt) {
+  TempDir temp("save-over");
+  const Bytes picture = patternPng();
+  load(picture);
+  const struct {
+    const char* name;
+    bool readOnly;
+  } cases[] = {{"earlier.png", false}, {"read-only.png", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = temp.file(c.name);
+    writeFileBytes(path, "an earlier picture");
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    // The box is modal: where none is awaited, the click's return says none came.
+    std::optional<MessageBoxWatcher> box;
+    if (c.readOnly) box.emplace("Kestrelpad 助手");
+    DialogDriver driver(path);
+    click(MainControl::超级按钮EX2);
+    driver.finish();
+    ASSERT_TRUE(driver.found());
+    if (box) {
+      EXPECT_TRUE(pumpUntil([&] { return box->finished(); }));
+      EXPECT_TRUE(box->closed());
+      EXPECT_EQ(box->text(), "保存失败：" + path);
+    }
+    EXPECT_TRUE(readFileBytes(path) == (c.readOnly ? "an earlier picture" : asText(picture)));
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+  }
+}

@@ -48,9 +48,9 @@ class ProgramCopy {
   // Started from the test's own current directory: the program must find
   // its files from its own folder.
   std::wstring commandLine() const { return L"\"" + file(L"kestrelpad.exe") + L"\""; }
+  std::wstring file(const std::wstring& name) const { return folder_ + L"\\" + name; }
 
  private:
-  std::wstring file(const std::wstring& name) const { return folder_ + L"\\" + name; }
   void copy(const std::string& from, const std::wstring& to) {
     ASSERT_TRUE(CopyFileW(toWide(from).c_str(), file(to).c_str(), FALSE)) << from;
   }
@@ -177,20 +177,38 @@ TEST(Startup, TheProgramNamedAsThePortHolderGoesOnWithoutEndingItself) {
   closeMainWindowAndExpectTheEnd(program, main);
 }
 
+// Whatever stands at adbTool\adb.exe but a program counts as missing adb:
+// otherwise every adb command would fail without a word.
 TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
-  FakeAdb fake;
-  fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
-  ProgramCopy copy(false);
-  child_process::Child program(copy.commandLine());
-  HWND box = waitForMessageBox(program.pid(), kWindowWaitMs);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(messageBoxTitle(box), "adb 初始化");
-  EXPECT_EQ(messageBoxText(box), "adb 路径不正确，初始化失败！");
-  pressOk(box);
-  HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
-  ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
-  closeMainWindowAndExpectTheEnd(program, main);
+  const struct {
+    const char* what;
+    void (*put)(const std::wstring& path);  // nullptr: adbTool is missing
+  } cases[] = {
+      {"no adbTool folder", nullptr},
+      {"a folder", [](const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }},
+      {"a text file", [](const std::wstring& path) { writeFileBytes(fromWide(path), "adb start-server\r\n"); }},
+      {"an empty file", [](const std::wstring& path) { writeFileBytes(fromWide(path), ""); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAdb fake;
+    fake.on(Match::exact("-ano").forProgram("netstat"), Reply().out(netstatWith("")));
+    ProgramCopy copy(false);
+    if (c.put) {
+      CreateDirectoryW(copy.file(L"adbTool").c_str(), nullptr);
+      c.put(copy.file(L"adbTool\\adb.exe"));
+    }
+    child_process::Child program(copy.commandLine());
+    HWND box = waitForMessageBox(program.pid(), kWindowWaitMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(messageBoxTitle(box), "adb 初始化");
+    EXPECT_EQ(messageBoxText(box), "adb 路径不正确，初始化失败！");
+    pressOk(box);
+    HWND main = waitForTopLevelWindow(program.pid(), kMainCaption, kWindowWaitMs);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(fake.neverRan(Match::exact("start-server")));
+    closeMainWindowAndExpectTheEnd(program, main);
+  }
 }
 
 TEST(Shutdown, ClosingWhileThePreviewAndTheBatteryMonitorRunEndsCleanly) {

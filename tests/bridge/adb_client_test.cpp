@@ -4,6 +4,7 @@
 
 #include "bridge/process_runner.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/files.h"
 #include "tests/support/message_boxes.h"
 
 namespace {
@@ -127,17 +128,26 @@ TEST(AdbClient, VersionAndServerOnPort) {
   EXPECT_EQ(fake.runCount("-P 5038 start-server"), 1);
 }
 
+// Whatever stands at the path but a program counts as missing: a folder, a
+// text or an empty file would make every command fail without a word.
 TEST(AdbClient, MissingAdbShowsTheErrorBoxAndKeepsThePath) {
   FakeAdb fake;
   fake.on("devices", Reply().out("List of devices attached\r\n\r\n"));
   AdbClient client;
   ASSERT_TRUE(client.setAdbPath(FakeAdb::programPath()));
 
-  MessageBoxWatcher box("adb 初始化");
-  EXPECT_FALSE(client.setAdbPath("Z:\\no\\such\\adb.exe"));
-  ASSERT_TRUE(box.closed());
-  EXPECT_EQ(box.text(), "adb 路径不正确，初始化失败！");
-  EXPECT_EQ(client.adbPathText(), FakeAdb::programPath());
+  TempDir dir("not-adb");
+  CreateDirectoryA(dir.file("folder").c_str(), nullptr);
+  writeFileBytes(dir.file("text.exe"), "adb devices\r\n");
+  writeFileBytes(dir.file("empty.exe"), "");
+  for (const std::string& path :
+       {std::string("Z:\\no\\such\\adb.exe"), dir.file("folder"), dir.file("text.exe"), dir.file("empty.exe")}) {
+    MessageBoxWatcher box("adb 初始化");
+    EXPECT_FALSE(client.setAdbPath(path)) << path;
+    ASSERT_TRUE(box.closed()) << path;
+    EXPECT_EQ(box.text(), "adb 路径不正确，初始化失败！");
+    EXPECT_EQ(client.adbPathText(), FakeAdb::programPath());
+  }
   EXPECT_TRUE(client.runAdb(std::nullopt, "devices"));
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/handle_owner.h"
 #include "platform/picture_decode.h"
 #include "platform/runtime.h"
 #include "platform/threads.h"
@@ -38,6 +39,63 @@ TEST(Files, WholeFileRoundTripKeepsEveryByte) {
   writeSparseFile(path, bytes, kMostWholeFileBytes + 1);
   EXPECT_FALSE(tryReadWholeFile(path).has_value());
   EXPECT_TRUE(readWholeFile(path).empty());
+}
+
+// A file replaced whole holds the new bytes or stays as it was, never a part
+// of either, and a replacement that fails leaves no new file beside it.
+TEST(Files, AReplacedFileHoldsTheNewBytesOrStaysAsItWas) {
+  enum class Before { nothing, file, readOnlyFile, openFile, folder, noFolder };
+  const struct {
+    const char* what;
+    Before before;
+    bool replaced;
+  } cases[] = {
+      {"no file yet", Before::nothing, true},
+      {"a file", Before::file, true},
+      {"a read-only file", Before::readOnlyFile, false},
+      {"a file that another holds open and may not be deleted", Before::openFile, false},
+      {"a folder of that name", Before::folder, false},
+      {"a folder that has gone", Before::noFolder, false},
+  };
+  const Bytes bytes{0, 13, 10, 0xFF, 0x80, 0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("replace");
+    std::string path = dir.file(c.before == Before::noFolder ? "gone\\图片.png" : "图片.png");
+    std::wstring wide = toWide(path);
+    if (c.before == Before::file || c.before == Before::readOnlyFile || c.before == Before::openFile)
+      writeFileBytes(path, "earlier");
+    OwnedHandle held;
+    if (c.before == Before::openFile) {
+      held.reset(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr));
+      ASSERT_TRUE(held);
+    }
+    if (c.before == Before::readOnlyFile) {
+      ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    if (c.before == Before::folder) {
+      ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+    }
+
+    EXPECT_EQ(replaceWholeFile(path, bytes), c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(readWholeFile(path), bytes);
+    } else if (c.before == Before::readOnlyFile || c.before == Before::openFile) {
+      EXPECT_EQ(readFileBytes(path), "earlier");
+    } else if (c.before == Before::folder) {
+      EXPECT_TRUE(fileExists(path) && !isFile(path));
+    }
+    int entries = 0;
+    WIN32_FIND_DATAW found;
+    if (HANDLE search = FindFirstFileW(toWide(dir.path() + "\\*").c_str(), &found); search != INVALID_HANDLE_VALUE) {
+      do entries += std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..";
+      while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    EXPECT_EQ(entries, c.before == Before::noFolder ? 0 : 1);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+  }
 }
 
 TEST(Clipboard, TextRoundTripsThroughCodePage936) {

@@ -70,15 +70,16 @@ void pressOk(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
 MessageBoxWatcher::MessageBoxWatcher(std::string title, int timeoutMs)
     : title_(std::move(title)), timeoutMs_(timeoutMs) {
   thread_ = std::thread([this] {
-    HWND box = waitForMessageBox(GetCurrentProcessId(), timeoutMs_, &title_);
-    if (!box) return;
-    // The box has its text before it shows; a message it has handled since
-    // says that it is in its own loop.
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, kEventWaitMs, &answer);
-    text_ = messageBoxText(box);
-    found_ = true;
-    pressOk(box);
+    if (HWND box = waitForMessageBox(GetCurrentProcessId(), timeoutMs_, &title_)) {
+      // The box has its text before it shows; a message it has handled since
+      // says that it is in its own loop.
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, kEventWaitMs, &answer);
+      text_ = messageBoxText(box);
+      found_ = true;
+      pressOk(box);
+    }
+    finished_ = true;
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +34,10 @@ class MessageBoxWatcher {
   MessageBoxWatcher(const MessageBoxWatcher&) = delete;
   MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
 
+  // Whether the watcher has ended, without waiting. It reads the titles of
+  // the process's windows, which their threads answer: a thread with windows
+  // serves its messages until this holds before it asks closed() or text().
+  bool finished() const { return finished_; }
   // Waits for the watcher; true when a box was found and closed.
   bool closed();
   // The box's text (code page 936), "" when none was found.
@@ -43,5 +48,6 @@ class MessageBoxWatcher {
   int timeoutMs_;
   bool found_ = false;
   std::string text_;
+  std::atomic<bool> finished_{false};
   std::thread thread_;
 };
