@@ -236,31 +236,12 @@ void putChunk(Bytes& out, const char* type, const Bytes& body) {
   putBigEndian(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
-}  // namespace
-
-Bytes pngClaiming(int width, int height) {
-  size_t rowBytes = 1 + (static_cast<size_t>(width) + 7) / 8;
-  Bytes raw(rowBytes, 0);
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  Bytes packed(packedSize);
-  EXPECT_EQ(compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
-  packed.resize(packedSize);
-  Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes header;
-  putBigEndian(header, static_cast<std::uint32_t>(width));
-  putBigEndian(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {1, 3, 0, 0, 0});
-  putChunk(out, "IHDR", header);
-  putChunk(out, "PLTE", {0, 0, 0, 255, 255, 255});
-  putChunk(out, "IDAT", packed);
-  putChunk(out, "IEND", {});
-  return out;
-}
-
-Bytes oneColourPng(int width, int height, COLORREF colour) {
+// A one-bit palette PNG whose header says width x height and whose data holds
+// `rows` rows of the palette's second colour.
+Bytes bilevelPng(int width, int height, int rows, COLORREF colour) {
   size_t rowBytes = 1 + (static_cast<size_t>(width) + 7) / 8;  // the filter byte, then the bits
-  Bytes raw(rowBytes * height, 0xFF);
-  for (int y = 0; y < height; ++y) raw[y * rowBytes] = 0;  // no filter
+  Bytes raw(rowBytes * rows, 0xFF);
+  for (int y = 0; y < rows; ++y) raw[y * rowBytes] = 0;  // no filter
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   Bytes packed(packedSize);
   EXPECT_EQ(compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
@@ -276,6 +257,12 @@ Bytes oneColourPng(int width, int height, COLORREF colour) {
   putChunk(out, "IEND", {});
   return out;
 }
+
+}  // namespace
+
+Bytes pngClaiming(int width, int height) { return bilevelPng(width, height, 1, RGB(255, 255, 255)); }
+
+Bytes oneColourPng(int width, int height, COLORREF colour) { return bilevelPng(width, height, height, colour); }
 
 Bytes tiffFile(int width, int height, COLORREF colour) {
   ensureGdiplus();
