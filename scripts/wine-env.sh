@@ -1,10 +1,21 @@
 # Sourced with $arch and $build set: the Wine settings shared by the run,
-# test and bench scripts. The prefix is private to the build folder; code
-# page 936 comes from the locale.
-export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}"
+# test and bench scripts. Each build has its own prefix inside its build
+# folder, whatever WINEPREFIX the shell holds (a Wine user's own prefix is
+# never used, changed or deleted); KESTRELPAD_WINEPREFIX names another folder
+# for it. Code page 936 comes from the locale.
+if [ -n "${KESTRELPAD_WINEPREFIX:-}" ]; then
+  export WINEPREFIX="$KESTRELPAD_WINEPREFIX" KESTRELPAD_PREFIX_IS_OURS=no
+else
+  export WINEPREFIX="$build/wineprefix" KESTRELPAD_PREFIX_IS_OURS=yes
+fi
+export KESTRELPAD_SESSION_LOG="$build/wine-session.log"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 export LC_ALL=zh_CN.UTF-8
+# The 64-bit server serves 32-bit programs too, natively or emulated.
+export WINESERVER=/usr/lib/wine/wineserver64
+# What keeps the session's desktop up (scripts/wine-session.sh).
+export KESTRELPAD_DESKTOP_HOLDER="$build/bin/desktop_holder.exe"
 if [ "$arch" = x86_64 ]; then
   # /usr/bin/wine takes the 32-bit loader whenever wine32 is installed, even
   # where it cannot run: `wine` here is the 64-bit loader itself.
@@ -19,4 +30,5 @@ if [ "$arch" = x86_64 ]; then
   export PATH="$build/wine-bin:$PATH"
 else
   export WINEARCH=win32
+  export WINELOADER=/usr/lib/wine/wine
 fi
