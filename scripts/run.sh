@@ -10,7 +10,8 @@
 # screenshot of it is saved in the build folder and the program is ended.
 #
 # The 32-bit program runs where the host runs 32-bit code, else the 64-bit
-# build of the same sources; KESTRELPAD_ARCH=i686 or x86_64 forces one.
+# build of the same sources; KESTRELPAD_ARCH=i686 or x86_64 forces one (i686
+# on a host without 32-bit code runs emulated, like the tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/arch.sh"
@@ -25,8 +26,10 @@ if [ "${1:-}" = "--headless-inside" ]; then
   cd "$bin"
   wine kestrelpad.exe >"$build/kestrelpad-run.log" 2>&1 &
   program=$!
+  bound=$((120 * ${KESTRELPAD_WAIT_SCALE:-1}))
   id=""
-  for _ in $(seq 1 120); do
+  deadline=$((SECONDS + bound))
+  while [ $SECONDS -lt $deadline ]; do
     id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk '{print $1}' | head -1 || true)
     [ -n "$id" ] && break
     kill -0 "$program" 2>/dev/null || break
@@ -37,14 +40,46 @@ if [ "${1:-}" = "--headless-inside" ]; then
     kill "$program" 2>/dev/null || true
     exit 1
   fi
-  sleep 5  # let the demo device be listed, shown and painted
+  # The screenshot waits until the live picture is shown. The demonstration
+  # device's screens all hold tiles of one red that nothing else on the
+  # window has; a real device's picture cannot be known, and its shot is
+  # taken a few seconds in.
+  shown=no
+  if [ -n "${FAKE_ADB_SCRIPT:-}" ]; then
+    deadline=$((SECONDS + bound))
+    while [ $SECONDS -lt $deadline ] && kill -0 "$program" 2>/dev/null; do
+      if import -window "$id" "$shot.tmp.png" 2>/dev/null &&
+         [ "$(convert "$shot.tmp.png" -fill black +opaque '#D24B4B' -fill white -opaque '#D24B4B' \
+                -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)" -ge 100 ]; then
+        shown=yes
+        break
+      fi
+      sleep 1
+    done
+  else
+    sleep 5
+  fi
+  rm -f "$shot.tmp.png"
   import -window "$id" "$shot"
-  echo "run: the main window is up; screenshot saved to $shot"
+  if [ "$shown" = yes ]; then
+    echo "run: the main window is up with the live picture shown; screenshot saved to $shot"
+  elif [ -n "${FAKE_ADB_SCRIPT:-}" ]; then
+    echo "run: the main window is up, but the live picture was not shown within $bound s; screenshot saved to $shot"
+  else
+    echo "run: the main window is up (with a real adb the live picture is not checked); screenshot saved to $shot"
+  fi
   kill "$program" 2>/dev/null || true
   exit 0
 fi
 
-if [ "$arch" = i686 ]; then
+# The 32-bit program runs under qemu's emulator where the host runs no 32-bit
+# code (scripts/emulate-i386.sh): slower, and so are the bounds above.
+wrap=()
+if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
+  wrap=(bash "$root/scripts/emulate-i386.sh")
+  export KESTRELPAD_WAIT_SCALE=$i686_emulated_wait_scale
+  echo "run: the 32-bit program, under qemu's i386 emulator in a private namespace"
+elif [ "$arch" = i686 ]; then
   echo "run: the 32-bit program"
 elif [ -n "${KESTRELPAD_ARCH:-}" ]; then
   echo "run: the 64-bit build (KESTRELPAD_ARCH)"
@@ -72,9 +107,9 @@ fi
 
 if [ -n "${DISPLAY:-}" ]; then
   cd "$bin"
-  exec bash "$root/scripts/wine-session.sh" wine kestrelpad.exe
+  exec "${wrap[@]}" bash "$root/scripts/wine-session.sh" wine kestrelpad.exe
 fi
 
 echo "run: no DISPLAY - running under a private Xvfb"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+exec "${wrap[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
   bash "$root/scripts/wine-session.sh" bash "$root/scripts/run.sh" --headless-inside

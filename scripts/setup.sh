@@ -2,8 +2,8 @@
 # Installs everything the build needs on a Debian 12 host, idempotently:
 # the Debian packages and the static libraries libpng, libjpeg-turbo, PCRE2
 # and GoogleTest cross-built for each architecture into .deps/prefix-ARCH.
-# Both builds are always prepared (the 32-bit program is the product); the
-# 32-bit Wine only where the host runs 32-bit code, the 64-bit one always.
+# Both builds and both Wines are always prepared (the 32-bit program is the
+# product), and qemu's i386 emulator where the host runs no 32-bit code.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/arch.sh"
@@ -13,30 +13,78 @@ export DEBIAN_FRONTEND=noninteractive
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(cmake ninja-build dpkg-dev nasm googletest g++-mingw-w64-i686-posix
-          g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb xauth
-          fonts-wqy-microhei x11-apps imagemagick locales)
-[ "$host_32bit" = yes ] && packages+=(wine32:i386)
+          g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 wine32:i386
+          xvfb xauth fonts-wqy-microhei x11-apps imagemagick locales)
+
+# Where the host runs no 32-bit code, the 32-bit suite runs under qemu's
+# user-mode emulator; bookworm's qemu is too old for 32-bit Wine (see
+# scripts/emulate-i386.sh), the one of the release's backports is not. Only the
+# emulator itself is installed: nothing registers it for the host.
+qemu_ok() {
+  local v
+  v=$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null) || return 1
+  dpkg --compare-versions "$v" ge 1:8
+}
+
+. /etc/os-release
+codename=${VERSION_CODENAME:?setup: /etc/os-release names no release}
+
+# The package sources this host's apt already uses, as "type address suite
+# entry" lines (the entry is file:number, a stanza of a .sources file or a
+# line of a .list file).
+host_sources() {
+  apt-get indextargets --no-release-info --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(SOURCESENTRY)' | sort -u
+}
+has_source() { host_sources | awk -v t="$1" -v r="$2" '$1 == t && $3 == r { found = 1 } END { exit !found }'; }
+# The key that an entry names (Signed-By), if any.
+signed_by_of() { # file:number
+  local file=${1%:*} n=${1##*:}
+  case "$file" in
+    *.sources) awk -v n="$n" 'BEGIN { s = 1 } /^[ \t]*#/ { next } /^[ \t]*$/ { if (seen) { s++; seen = 0 } next }
+                 { seen = 1 } s == n && tolower($1) == "signed-by:" && NF == 2 { print $2; exit }' "$file" ;;
+    *) sed -n "${n}p" "$file" | sed -n 's/.*\[[^]]*signed-by=\([^] ]*\).*/\1/p' ;;
+  esac
+}
+# Adds an entry of the given type and suite at the address of the host's own
+# entry for the release: a host behind a mirror or a proxy reaches it as it
+# reaches the rest.
+add_source() { # type suite
+  local type=$1 suite=$2 line uri entry key file
+  line=$(host_sources | awk -v r="$codename" '$1 == "deb" && $3 == r { print; exit }')
+  if [ -z "$line" ]; then
+    echo "setup: apt has no 'deb' entry for $codename to take the archive's address from" >&2
+    exit 1
+  fi
+  uri=$(echo "$line" | awk '{ print $2 }')
+  entry=$(echo "$line" | awk '{ print $4 }')
+  key=$(signed_by_of "$entry" || true)
+  file=/etc/apt/sources.list.d/kestrelpad-$suite-$type.sources
+  echo "setup: adding '$type $uri $suite main' to $file"
+  { printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n' "$type" "$uri" "$suite"
+    [ -z "$key" ] || printf 'Signed-By: %s\n' "$key"; } | sudo_ tee "$file" >/dev/null
+}
 
 need_apt=0
-[ "$host_32bit" = no ] || dpkg --print-foreign-architectures | grep -qx i386 || need_apt=1
+dpkg --print-foreign-architectures | grep -qx i386 || need_apt=1
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need_apt=1
 done
-srcs_file=/etc/apt/sources.list.d/bookworm-src.sources
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  need_apt=1
-fi
+[ "$i686_emulated" = no ] || qemu_ok || need_apt=1
+has_source deb-src "$codename" || need_apt=1
 stamp_src="$deps/src/.fetched"
 
 if [ "$need_apt" = 1 ]; then
   echo "setup: installing Debian packages"
-  [ "$host_32bit" = no ] || sudo_ dpkg --add-architecture i386
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      | sudo_ tee "$srcs_file" >/dev/null
+  sudo_ dpkg --add-architecture i386
+  has_source deb-src "$codename" || add_source deb-src "$codename"
+  if [ "$i686_emulated" = yes ] && ! has_source deb "$codename-backports"; then
+    add_source deb "$codename-backports"
   fi
   sudo_ apt-get update -qq
   sudo_ apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+  if [ "$i686_emulated" = yes ] && ! qemu_ok; then
+    sudo_ apt-get install -y -qq --no-install-recommends "qemu-user/$codename-backports" >/dev/null
+  fi
 fi
 
 # Wine names files on the host in the charset of the Unix locale: without a

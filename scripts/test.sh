@@ -1,43 +1,83 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under Wine inside a private Xvfb.
 #
-# Where the host runs 32-bit code, the suite runs for the 32-bit program and
-# then for the 64-bit build of the same sources, so that neither rots; where
-# it cannot, the 32-bit program is still built (it must compile and link) and
-# the suite runs for the 64-bit build. KESTRELPAD_ARCH=i686 or x86_64 runs
-# the suite of that one only. Arguments go to ctest.
+# Two suites run: the 32-bit program's (the product) and that of the 64-bit
+# build of the same sources, so that neither rots. The 32-bit one runs
+# natively where the host runs 32-bit code, else under qemu's user-mode
+# emulator registered only inside a private namespace (scripts/emulate-i386.sh;
+# KESTRELPAD_EMULATE_I386=1 takes that way on any host). KESTRELPAD_ARCH=i686
+# or x86_64 runs the suite of that one only. Arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/arch.sh"
 
-if [ -n "${KESTRELPAD_ARCH:-}" ]; then
-  suites=("$KESTRELPAD_ARCH")
-  echo "test: running the $KESTRELPAD_ARCH suite only (KESTRELPAD_ARCH)"
-elif [ "$host_32bit" = yes ]; then
-  suites=(i686 x86_64)
-  echo "test: this host runs 32-bit code: running the i686 suite, then the x86_64 suite"
-else
-  suites=(x86_64)
-  echo "test: this host runs no 32-bit code: building the i686 program without running it, and running the x86_64 suite"
-  bash "$root/scripts/build.sh" i686
-fi
+describe() { # arch
+  case "$1" in
+    i686) if [ "$i686_emulated" = yes ]; then
+            echo "the i686 suite under qemu's i386 emulator in a private namespace$([ "$host_32bit" = no ] && echo ' (this host runs no 32-bit code)')"
+          else
+            echo "the i686 suite natively"
+          fi ;;
+    x86_64) echo "the x86_64 suite under 64-bit Wine" ;;
+  esac
+}
+if [ -n "${KESTRELPAD_ARCH:-}" ]; then suites=("$KESTRELPAD_ARCH"); else suites=(i686 x86_64); fi
+plan=$(for arch in "${suites[@]}"; do describe "$arch"; done | paste -sd ';' | sed 's/;/, then /')
+echo "test: running $plan"
+
+# What ctest reports for a test whose process ended by a signal. Under Wine a
+# fault of the program itself ends its process with an exit code; a signal
+# means the emulator (or Wine) died under it.
+signal_deaths() { # ctest log: the names of such tests, one a line
+  sed -n '/^The following tests FAILED:/,$p' "$1" |
+    sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \((SEGFAULT|ILLEGAL|INTERRUPT|NUMERICAL|OTHER_FAULT|BUS_ERROR|Exception|Subprocess aborted|Subprocess killed|Child aborted)\)$/\1/p'
+}
+failures() { sed -n '/^The following tests FAILED:/,$p' "$1" | grep -cE '^[[:space:]]*[0-9]+ - ' || true; }
+
+# Runs ctest for one suite in a Wine session of its own, its output kept in $log.
+run_suite() { # arch log ctest-args...
+  local arch=$1 log=$2; shift 2
+  local wrap=()
+  [ "$arch" = i686 ] && [ "$i686_emulated" = yes ] && wrap=(bash "$root/scripts/emulate-i386.sh")
+  (
+    build=$(build_dir_of "$arch")
+    source "$root/scripts/wine-env.sh"
+    "${wrap[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
+      bash "$root/scripts/wine-session.sh" \
+      ctest --test-dir "$build" --output-on-failure --timeout "$timeout" -j "$(nproc)" "$@"
+  ) 2>&1 | tee "$log"
+}
 
 # Each suite runs even when the one before failed; any failure fails the command.
 failed=()
 for arch in "${suites[@]}"; do
   build=$(build_dir_of "$arch")
   bash "$root/scripts/build.sh" "$arch"
-  if ! (
-    source "$root/scripts/wine-env.sh"
-    echo "test: the $arch suite"
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-      bash "$root/scripts/wine-session.sh" \
-      ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)" "$@"
-  ); then
-    failed+=("$arch")
+  # Bounds grow for the emulated run; no check changes.
+  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then scale=$i686_emulated_wait_scale; else scale=1; fi
+  export KESTRELPAD_WAIT_SCALE=$scale
+  timeout=$((300 * scale))
+  log="$build/ctest.log"
+  echo "test: $(describe "$arch")"
+  if run_suite "$arch" "$log" "$@"; then continue; fi
+  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
+    mapfile -t died < <(signal_deaths "$log")
+    if [ ${#died[@]} -gt 0 ] && [ "${#died[@]}" = "$(failures "$log")" ]; then
+      # Only the emulator died (once in some hundred test processes, as a
+      # process ends): those tests run again, and must pass in full.
+      echo "test: the emulator died by a signal under ${died[*]} - not a failure of the program; running them again"
+      # (Test names hold letters, digits, _ / and dots.)
+      pattern=$(printf '%s\n' "${died[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+      if run_suite "$arch" "$build/ctest-again.log" -R "^($pattern)\$"; then
+        echo "test: the i686 suite passed; run again after the emulator died: ${died[*]}"
+        continue
+      fi
+    fi
   fi
+  failed+=("$arch")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test: the ${failed[*]} suite failed"
   exit 1
 fi
+echo "test: ran $plan: all passed"
