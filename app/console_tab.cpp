@@ -67,6 +67,45 @@ std::string consoleArguments(std::string_view input) {
   return text::trim(text::replaceAll(input, "adb ", "", true));
 }
 
+namespace {
+
+// In code page 936 a byte from 0x81 to 0xFE opens a character of two bytes
+// whose second byte lies from 0x40 to 0xFE, 0x7F aside; any other byte is a
+// character by itself, and so is a first half without a second half after it.
+bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+std::size_t characterEnd(std::string_view bytes, std::size_t at) {
+  if (isLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() &&
+      isTrailByte(static_cast<unsigned char>(bytes[at + 1])))
+    return at + 2;
+  return at + 1;
+}
+
+// The first character start at or after `at`, reading on from the character
+// start `from`.
+std::size_t characterStartFrom(std::string_view bytes, std::size_t from, std::size_t at) {
+  while (from < at) from = characterEnd(bytes, from);
+  return from;
+}
+
+// Where what is shown of the kept part begins, from 1 on: the part holds one
+// byte more than is shown. A line start is best; else a character start
+// that a byte standing alone shows (LF and every byte below 0x40 do, since
+// no double-byte character holds one); each only where it leaves something
+// to show. Else the part's first character start from 1 on, which only the
+// reading from the text's first byte knows: a long run of double-byte
+// characters reads as whole characters from its second byte as well, and a
+// text cut inside a character ends on a lone first half either way.
+std::size_t shownStart(std::string_view part, std::size_t characterStart) {
+  if (std::size_t lf = part.find('\n'); lf != std::string_view::npos && lf + 1 < part.size()) return lf + 1;
+  for (std::size_t at = 0; at + 1 < part.size(); ++at)
+    if (static_cast<unsigned char>(part[at]) < 0x40) return at + 1;
+  return characterStart;
+}
+
+}  // namespace
+
 void OutputTail::add(std::string_view bytes) {
   if (ended_) return;
   if (std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
@@ -79,74 +118,21 @@ void OutputTail::add(std::string_view bytes) {
   const std::size_t window = keep_ + 1;
   if (kept_.size() >= 2 * window) {
     std::size_t cut = kept_.size() - window;
+    // The bytes that go are the last to tell where a character begins.
+    firstCharacter_ = characterStartFrom(kept_, firstCharacter_, cut) - cut;
     kept_.erase(0, cut);
     dropped_ += cut;
   }
 }
 
-namespace {
-
-// In code page 936 a byte from 0x81 to 0xFE opens a character of two bytes
-// whose second byte lies from 0x40 to 0xFE, 0x7F aside; any other byte is a
-// character by itself.
-bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-// Where the character that begins at `at` ends; npos when no character can
-// begin there: a first half without a second half after it.
-std::size_t characterEnd(std::string_view bytes, std::size_t at) {
-  if (!isLeadByte(static_cast<unsigned char>(bytes[at]))) return at + 1;
-  if (at + 1 < bytes.size() && isTrailByte(static_cast<unsigned char>(bytes[at + 1]))) return at + 2;
-  return std::string_view::npos;
-}
-
-// Where what is shown of the kept part begins, from 1 on: the part holds one
-// byte more than is shown. A line start is best; else a character start
-// that a byte standing alone shows (LF and every byte below 0x40 do, since
-// no double-byte character holds one); each only where it leaves something
-// to show.
-std::size_t shownStart(std::string_view part) {
-  if (std::size_t lf = part.find('\n'); lf != std::string_view::npos && lf + 1 < part.size()) return lf + 1;
-  for (std::size_t at = 0; at + 1 < part.size(); ++at)
-    if (static_cast<unsigned char>(part[at]) < 0x40) return at + 1;
-  // No such byte: the part's first byte may be the second half of a
-  // character, so a character begins at its first byte or at its second.
-  // Both readings go on, a character at a time, the one behind first. Where
-  // they meet, a character begins either way. A reading that meets a first
-  // half without its second half (a text ends on a whole character) is
-  // wrong, and the other one is right.
-  std::size_t fromFirst = 0, fromSecond = 1;
-  bool lastAloneFromFirst = false;
-  while (fromFirst != fromSecond) {
-    bool firstBehind = fromFirst < fromSecond;
-    std::size_t& behind = firstBehind ? fromFirst : fromSecond;
-    std::size_t end = characterEnd(part, behind);
-    // Right from the first byte, that reading's first character ends at 2:
-    // at 1 both would have met.
-    if (end == std::string_view::npos) return firstBehind ? 1 : 2;
-    if (end == part.size() && end == behind + 1) lastAloneFromFirst = firstBehind;
-    behind = end;
-  }
-  if (fromFirst < part.size()) return fromFirst;
-  // They meet only at the end, in a part of first halves up to a last byte
-  // from 0x40 to 0x80 that either reading can take. That byte is read alone,
-  // a letter or a sign, rather than as the second half of one of the rarer
-  // characters whose second half lies below 0x81.
-  return lastAloneFromFirst ? 2 : 1;
-}
-
-}  // namespace
-
 std::string OutputTail::text() const {
   if (dropped_ == 0 && kept_.size() <= keep_) return kept_;
   std::string_view part = kept_;
   std::uint64_t notShown = dropped_;
-  if (part.size() > keep_ + 1) {
-    notShown += part.size() - (keep_ + 1);
-    part.remove_prefix(part.size() - (keep_ + 1));
-  }
-  std::size_t start = shownStart(part);
-  notShown += start;
+  std::size_t from = part.size() - (keep_ + 1);
+  part.remove_prefix(from);
+  std::size_t start = shownStart(part, characterStartFrom(kept_, firstCharacter_, from + 1) - from);
+  notShown += from + start;
   part.remove_prefix(start);
   return "（前面 " + std::to_string(notShown) + " 字节的输出未保留）\r\n" + std::string(part);
 }

@@ -39,13 +39,16 @@ class OutputTail {
   // where N counts every byte of the text in front of what is shown. Where
   // no line start leaves anything to show, the part is shown from the first
   // character start that a byte below 0x40 shows (no double-byte character
-  // holds such a byte), and where none does either, from the first place
-  // where a character of code page 936 surely begins.
+  // holds such a byte), and where none does either, from its first
+  // character start in code page 936, as read from the text's first byte.
   std::string text() const;
 
  private:
   std::size_t keep_;
   std::string kept_;
+  // Where kept_'s first character begins: 1 when its first byte is the
+  // second half of a character whose first half was dropped.
+  std::size_t firstCharacter_ = 0;
   std::uint64_t dropped_ = 0;
   bool ended_ = false;  // a zero byte came: the text ends there
 };

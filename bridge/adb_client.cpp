@@ -35,10 +35,25 @@ bool AdbClient::isProgramFile(std::string_view path) {
   // Opening a folder this way fails.
   OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  char start[2] = {};
-  DWORD got = 0;
-  return f && ReadFile(f.get(), start, sizeof start, &got, nullptr) && got == sizeof start && start[0] == 'M' &&
-         start[1] == 'Z';
+  if (!f) return false;
+  // Only the two places that tell are read, whatever the file's size: a read
+  // that reaches past the end comes back short.
+  auto readAt = [&](std::uint64_t offset, unsigned char* into, DWORD size) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    return ReadFile(f.get(), into, size, &got, &at) && got == size;
+  };
+  // "MZ" opens many a file; a Windows program's DOS header also gives, in
+  // e_lfanew at 0x3C, where its "PE\0\0" signature stands.
+  unsigned char dosHeader[0x40];
+  if (!readAt(0, dosHeader, sizeof dosHeader) || dosHeader[0] != 'M' || dosHeader[1] != 'Z') return false;
+  std::uint64_t peOffset = 0;
+  for (int i = 3; i >= 0; --i) peOffset = peOffset << 8 | dosHeader[0x3C + i];
+  unsigned char signature[4];
+  return readAt(peOffset, signature, sizeof signature) && signature[0] == 'P' && signature[1] == 'E' &&
+         signature[2] == 0 && signature[3] == 0;
 }
 
 bool AdbClient::setAdbPath(std::string_view path) {

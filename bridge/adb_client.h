@@ -104,7 +104,8 @@ class AdbClient {
   friend struct AdbClientInternals;  // lets the tests reach the private routines
 
   static bool fileExists(std::string_view path);
-  // A file that begins as every Windows executable does, with "MZ".
+  // A Windows program: a file whose DOS header's e_lfanew points to a
+  // "PE\0\0" signature inside it.
   static bool isProgramFile(std::string_view path);
   // The value of up to sixteen hexadecimal digits (the last sixteen of a
   // longer text); other bytes are not checked.

@@ -9,6 +9,7 @@
 
 #include "app/console_tab.h"
 #include "bridge/process_runner.h"
+#include "platform/wide.h"
 #include "tests/app/tab_window.h"
 
 namespace {
@@ -120,6 +121,17 @@ TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineOrCharacterStart) {
       // First halves up to a letter: the letter stands alone.
       {10, {"日志日志日志A"}, notKeptLine(4) + "日志日志A"},
       {9, {"日志日志日志A"}, notKeptLine(4) + "日志日志A"},
+      // A text that ends inside a character (a command cut by 停止 or by the
+      // output limit), with or without a final LF: its lone first half is no
+      // sign of where the part's characters begin.
+      {10, {"日志日志日志\xC8"}, notKeptLine(4) + "日志日志\xC8"},
+      {9, {"日志日志日志\xC8"}, notKeptLine(4) + "日志日志\xC8"},
+      {10, {"日志日志日志\xC8\n"}, notKeptLine(4) + "日志日志\xC8\n"},
+      {9, {"日志日志日志\xC8\n"}, notKeptLine(6) + "志日志\xC8\n"},
+      // 汉 is BA BA: the kept parts hold the same bytes, and only the text's
+      // beginning, long dropped, tells where a character begins.
+      {4, {"汉汉汉汉汉汉\xBA"}, notKeptLine(10) + "汉\xBA"},
+      {4, {"A汉汉汉汉汉汉\xBA"}, notKeptLine(11) + "汉\xBA"},
       // The text ends at the first zero byte, even after a cut.
       {10, {"ab\0cd"s, "ef"}, "ab"},
       {4, {"line1\nline2\nli\0rest\n"s}, notKeptLine(12) + "li"},
@@ -292,6 +304,27 @@ TEST_F(ConsoleTab, AnOutputOfOneLongLineIsShownWithoutHoldingTheWindow) {
   EXPECT_TRUE(sameText(run("shell cat one-line"), line));
   asker.finish();
   EXPECT_EQ(asker.unanswered(), 0);
+}
+
+// A long line of Chinese cut inside a character, as by 停止 or by the output
+// limit: the box shows it from a character start, not one byte in, after
+// which every character would read as another.
+TEST_F(ConsoleTab, ALongLineCutInsideACharacterIsShownFromACharacterStart) {
+  std::string line;
+  while (line.size() < kConsoleKeptBytes + 1000) line += "日志";
+  line += "\xC8";  // the first half of 日
+  const struct {
+    const char* command;
+    std::string printed;
+  } cases[] = {{"shell cat cut", line}, {"shell cat cut-lf", line + "\n"}};
+  for (const auto& c : cases) {
+    fake.on(std::string("-s SER ") + c.command, Reply().out(c.printed));
+    // Its characters begin at the even bytes.
+    std::size_t start = (c.printed.size() - kConsoleKeptBytes + 1) / 2 * 2;
+    // The box holds its text in UTF-16, into which a lone first half turns as it may.
+    std::string expected = fromWide(toWide(notKeptLine(start) + c.printed.substr(start)));
+    EXPECT_TRUE(sameText(run(c.command), expected)) << c.command;
+  }
 }
 
 TEST_F(ConsoleTab, ACommandEndedForPrintingTooMuchStillShowsTheEndOfWhatItPrinted) {

@@ -177,7 +177,7 @@ TEST(Startup, TheProgramNamedAsThePortHolderGoesOnWithoutEndingItself) {
   closeMainWindowAndExpectTheEnd(program, main);
 }
 
-// Whatever stands at adbTool\adb.exe but a program counts as missing adb:
+// Whatever stands at adbTool\adb.exe but a Windows program counts as missing adb:
 // otherwise every adb command would fail without a word.
 TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
   const struct {
@@ -188,6 +188,8 @@ TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
       {"a folder", [](const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }},
       {"a text file", [](const std::wstring& path) { writeFileBytes(fromWide(path), "adb start-server\r\n"); }},
       {"an empty file", [](const std::wstring& path) { writeFileBytes(fromWide(path), ""); }},
+      {"a text that begins as a program does",
+       [](const std::wstring& path) { writeFileBytes(fromWide(path), "MZ adb start-server\r\n"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "bridge/process_runner.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
@@ -128,9 +133,28 @@ TEST(AdbClient, VersionAndServerOnPort) {
   EXPECT_EQ(fake.runCount("-P 5038 start-server"), 1);
 }
 
-// Whatever stands at the path but a program counts as missing: a folder, a
-// text or an empty file would make every command fail without a word.
+// A DOS header whose e_lfanew, at 0x3C, says where the PE header begins.
+std::string dosHeader(std::uint32_t peOffset) {
+  std::string header(0x40, '\0');
+  header[0] = 'M';
+  header[1] = 'Z';
+  for (int i = 0; i < 4; ++i) header[0x3C + i] = static_cast<char>(peOffset >> (8 * i));
+  return header;
+}
+
+// The same bytes on every run.
+std::string noiseBytes(std::size_t count) {
+  std::mt19937 noise(2024);
+  std::string bytes(count, '\0');
+  for (char& b : bytes) b = static_cast<char>(noise() & 0xFF);
+  return bytes;
+}
+
+// Whatever stands at the path but a Windows program counts as missing: a
+// folder, a text or an empty file, or one that only begins as a program
+// does, would make every command fail without a word.
 TEST(AdbClient, MissingAdbShowsTheErrorBoxAndKeepsThePath) {
+  using namespace std::string_literals;
   FakeAdb fake;
   fake.on("devices", Reply().out("List of devices attached\r\n\r\n"));
   AdbClient client;
@@ -138,10 +162,38 @@ TEST(AdbClient, MissingAdbShowsTheErrorBoxAndKeepsThePath) {
 
   TempDir dir("not-adb");
   CreateDirectoryA(dir.file("folder").c_str(), nullptr);
-  writeFileBytes(dir.file("text.exe"), "adb devices\r\n");
-  writeFileBytes(dir.file("empty.exe"), "");
-  for (const std::string& path :
-       {std::string("Z:\\no\\such\\adb.exe"), dir.file("folder"), dir.file("text.exe"), dir.file("empty.exe")}) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool program;
+  } files[] = {
+      {"text.exe", "adb devices\r\n", false},
+      {"empty.exe", "", false},
+      {"mz.exe", "MZ", false},
+      {"mz-text.exe", "MZ adb devices\r\n", false},
+      {"mz-noise.exe", "MZ" + noiseBytes(4000), false},
+      {"pe-past-the-end.exe", dosHeader(0x1000) + "PE\0\0"s, false},
+      {"pe-cut.exe", dosHeader(0x40) + "PE", false},
+      {"pe-at-4-gib.exe", dosHeader(0xFFFFFFFE) + "PE\0\0"s, false},
+      {"ne.exe", dosHeader(0x40) + "NE\0\0"s, false},
+      // The least a Windows program holds: its signature where the DOS
+      // header points, inside the file.
+      {"pe.exe", dosHeader(0x40) + "PE\0\0"s, true},
+  };
+  std::vector<std::pair<std::string, bool>> paths = {{"Z:\\no\\such\\adb.exe", false},
+                                                     {dir.file("folder"), false}};
+  for (const auto& f : files) {
+    writeFileBytes(dir.file(f.name), f.bytes);
+    paths.emplace_back(dir.file(f.name), f.program);
+  }
+  for (const auto& [path, program] : paths) {
+    if (program) {
+      // Unwatched: a box would hold the test until its time-out.
+      EXPECT_TRUE(client.setAdbPath(path)) << path;
+      EXPECT_EQ(client.adbPathText(), path);
+      ASSERT_TRUE(client.setAdbPath(FakeAdb::programPath()));
+      continue;
+    }
     MessageBoxWatcher box("adb 初始化");
     EXPECT_FALSE(client.setAdbPath(path)) << path;
     ASSERT_TRUE(box.closed()) << path;
