@@ -62,15 +62,17 @@ for arch in "${suites[@]}"; do
   if run_suite "$arch" "$log" "$@"; then continue; fi
   if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
     mapfile -t died < <(signal_deaths "$log")
-    if [ ${#died[@]} -gt 0 ] && [ "${#died[@]}" = "$(failures "$log")" ]; then
-      # Only the emulator died (once in some hundred test processes, as a
-      # process ends): those tests run again, and must pass in full.
-      echo "test: the emulator died by a signal under ${died[*]} - not a failure of the program; running them again"
-      # (Test names hold letters, digits, _ / and dots.)
-      pattern=$(printf '%s\n' "${died[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
-      if run_suite "$arch" "$build/ctest-again.log" -R "^($pattern)\$"; then
-        echo "test: the i686 suite passed; run again after the emulator died: ${died[*]}"
-        continue
+    if [ ${#died[@]} -gt 0 ]; then
+      echo "test: the emulator died by a signal under ${died[*]}: not a failure of the program, which would end with an exit code"
+      if [ "${#died[@]}" = "$(failures "$log")" ]; then
+        # Nothing else failed: those tests run again, and must pass in full.
+        # (Test names hold letters, digits, _ / and dots.)
+        pattern=$(printf '%s\n' "${died[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+        echo "test: running them again"
+        if run_suite "$arch" "$build/ctest-again.log" -R "^($pattern)\$"; then
+          echo "test: the i686 suite passed, ${died[*]} on a second run after the emulator died"
+          continue
+        fi
       fi
     fi
   fi
