@@ -306,8 +306,12 @@ bool isBmpFormReadHere(const Bytes& bytes) {
 Pixels decodeBmp(const Bytes& bytes) {
   Pixels out;
   std::optional<BmpHeader> header = bmpHeader(bytes);
-  if (!header || header->width > 32768 || header->height > 32768 || !bmpFormReadHere(*header) ||
-      !bmpDataWithinFile(bytes, *header))
+  // Any shape within the pixel limit decodes, a long scrolled capture of 720 x
+  // 40000 too. The limit, checked first, also keeps every size below (rows,
+  // palette, data) far from wrapping round, in 32 bits as in 64.
+  if (!header ||
+      static_cast<std::uint64_t>(header->width) * static_cast<std::uint64_t>(header->height) > kMostPicturePixels ||
+      !bmpFormReadHere(*header) || !bmpDataWithinFile(bytes, *header))
     return out;
   const int width = static_cast<int>(header->width), height = static_cast<int>(header->height);
   const int bits = header->bits;

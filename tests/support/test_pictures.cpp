@@ -219,9 +219,22 @@ COLORREF runLengthGapsColour(int x, int y) {
   return set ? RGB(255, 0, 0) : RGB(0, 0, 0);
 }
 
+Bytes greyBmp(int width, int height) {
+  // The headers of a picture without rows, then the rows added in place: a
+  // picture of some hundred MB is never held twice.
+  const std::uint32_t rowsSize = static_cast<std::uint32_t>((static_cast<size_t>(width) * 3 + 3) / 4 * 4 * height);
+  Bytes bmp = assembleBmp({40, BI_RGB, 24, {}}, width, height, {}, {});
+  auto setField = [&](size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  setField(2, static_cast<std::uint32_t>(bmp.size()) + rowsSize);  // the file's size
+  setField(34, rowsSize);                                          // the rows' size
+  bmp.resize(bmp.size() + rowsSize, 0x80);
+  return bmp;
+}
+
 Bytes bmpWithPixelDataAt(std::uint32_t offset) {
-  constexpr int kW = 64, kH = 48;
-  Bytes bmp = assembleBmp({40, BI_RGB, 24, {}}, kW, kH, {}, Bytes(kW * 3 * kH, 0x80));
+  Bytes bmp = greyBmp(64, 48);
   for (int i = 0; i < 4; ++i) bmp[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
   return bmp;
 }

@@ -41,7 +41,9 @@ Bytes bmpFile(BmpForm form, int width, int height, const PixelColour& colour);
 Bytes runLengthGapsBmp(bool fourBits);
 COLORREF runLengthGapsColour(int x, int y);
 
-// A 64 x 48 24-bit BMP whose header puts its pixel data at byte `offset`.
+// A 24-bit BMP of width x height, every byte of its rows 0x80 (grey).
+Bytes greyBmp(int width, int height);
+// A 64 x 48 greyBmp whose header puts its pixel data at byte `offset`.
 Bytes bmpWithPixelDataAt(std::uint32_t offset);
 
 // A PNG whose header claims width x height, with the data of one row.
