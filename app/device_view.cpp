@@ -7,7 +7,7 @@
 #include "bridge/adb_client.h"
 #include "bridge/common_routines.h"
 #include "platform/gdiplus_picture.h"
-#include "platform/picture_codecs.h"
+#include "platform/picture_decode.h"
 
 Worker batteryThread;
 
@@ -146,21 +146,23 @@ void screenPreview(int index) {
     DevicePtr device = deviceAt(index);
     if (!device || !device->online) return;
     Bytes png = adbClient->captureScreenPng(*device);
+    // Decoded here, so that the window's thread only shows it while this
+    // worker already captures the next one, and by the screenshot tab's
+    // reader: the device's bytes are a picture from outside like any file.
+    Pixels pixels = decodePictureFile(png);
     // A failed capture keeps the last picture. The next one waits: a device
     // that stays listed but cannot capture (a network device that dropped, a
     // device that refuses screencap) would otherwise be asked several times a
-    // second for as long as that lasts. Bytes that are no picture the
-    // screenshot tab would open, or one too large for any decoder, are a
-    // failed capture too: the device's bytes reach GDI+ only after the check
-    // that every picture from outside passes.
-    if (png.empty() || !isDecodablePicture(png)) {
+    // second for as long as that lasts. Bytes that do not decode (no picture
+    // the screenshot tab would open, one too large, a PNG cut short) are a
+    // failed capture too.
+    if (pixels.empty()) {
       sleepUnlessStopped(kFailedCaptureWaitMs);
       continue;
     }
-    // Decoded here, so that the window's thread only shows it while this
-    // worker already captures the next one; the picture holds these bytes.
+    // The control holds the bytes as they came, the picture their pixels.
     SharedBytes shot = std::make_shared<const Bytes>(std::move(png));
-    auto decoded = std::make_unique<GdiplusPicture>(*shot);
+    auto decoded = std::make_unique<GdiplusPicture>(std::move(pixels));
     writeUnlessStopped([&] { control(MainControl::图片框EX1).setPicture(shot, std::move(decoded)); });
   }
 }

@@ -2,10 +2,10 @@
 // hold their resources flat.
 //
 // Floor: a bare loop that captures the same 1080 x 2400 PNG through the fake
-// adb and decodes it as the preview's picture control does. Preview: the real
-// preview worker writing the real main window, which decodes and paints each
-// frame. Resources: private bytes, handles and GDI objects after the first
-// 100 and after 1000 preview frames, and after 500 and 1500 poll passes.
+// adb and decodes it as the preview does. Preview: the real preview worker
+// writing the real main window, which decodes and paints each frame.
+// Resources: private bytes, handles and GDI objects after the first 100 and
+// after 1000 preview frames, and after 500 and 1500 poll passes.
 #include <windows.h>
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "bridge/adb_client.h"
 #include "picture/bitmap_image.h"
 #include "platform/gdiplus_picture.h"
+#include "platform/picture_decode.h"
 #include "platform/ui.h"
 #include "platform/workers.h"
 #include "tests/support/fake_adb.h"
@@ -127,7 +128,7 @@ int main() {
   DWORD start = GetTickCount();
   while (GetTickCount() - start < kSeconds * 1000u) {
     Bytes png = adbClient->captureScreenPng(*devices->at(1));
-    GdiplusPicture decoded(png);
+    GdiplusPicture decoded(decodePictureFile(png));
     if (!decoded.empty()) ++frames;
   }
   double bare = frames / static_cast<double>(kSeconds);
@@ -152,9 +153,9 @@ int main() {
     double t0 = nowMs();
     for (int i = 0; i < 5; ++i) adbClient->captureScreenPng(*devices->at(1));
     double t1 = nowMs();
-    for (int i = 0; i < 5; ++i) GdiplusPicture decoded(png);
+    for (int i = 0; i < 5; ++i) GdiplusPicture decoded(decodePictureFile(png));
     double t2 = nowMs();
-    GdiplusPicture decoded(png);
+    GdiplusPicture decoded(decodePictureFile(png));
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP canvas = CreateCompatibleBitmap(screen, 255, 440);

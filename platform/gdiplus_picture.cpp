@@ -75,6 +75,25 @@ GdiplusPicture::GdiplusPicture(const Bytes& bytes) {
   }
 }
 
+GdiplusPicture::GdiplusPicture(Pixels pixels) {
+  if (pixels.empty()) return;
+  ensureGdiplus();
+  pixels_ = std::move(pixels.argb);
+  // Rows of width 0xAARRGGBB words, alpha not premultiplied: the bitmap's own
+  // format. A width within the pixel limit keeps the stride well inside INT.
+  GpBitmap* bitmap = nullptr;
+  if (GdipCreateBitmapFromScan0(pixels.width, pixels.height, pixels.width * 4, PixelFormat32bppARGB,
+                                reinterpret_cast<BYTE*>(pixels_.data()), &bitmap) != Ok ||
+      !bitmap) {
+    pixels_.clear();
+    return;
+  }
+  image_ = bitmap;
+  width_ = pixels.width;
+  height_ = pixels.height;
+  delaysMs_.assign(1, 100);
+}
+
 GdiplusPicture::~GdiplusPicture() {
   if (image_) GdipDisposeImage(image_);
   if (stream_) stream_->Release();

@@ -1,8 +1,10 @@
-// A picture decoded by GDI+ from bytes, with its frames when it is animated.
+// A picture for GDI+ to draw: decoded by GDI+ from bytes, with its frames
+// when it is animated, or pixels that our own decoders read.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 // clang-format off
@@ -11,11 +13,15 @@
 // clang-format on
 
 #include "platform/bytes.h"
+#include "platform/picture_codecs.h"
 
 
 class GdiplusPicture {
  public:
   explicit GdiplusPicture(const Bytes& bytes);  // empty() when it does not decode
+  // One frame of these pixels, taken over rather than copied: GDI+ draws
+  // from them for the picture's whole life. empty() for empty pixels.
+  explicit GdiplusPicture(Pixels pixels);
   ~GdiplusPicture();
   GdiplusPicture(const GdiplusPicture&) = delete;
   GdiplusPicture& operator=(const GdiplusPicture&) = delete;
@@ -32,6 +38,7 @@ class GdiplusPicture {
 
  private:
   IStream* stream_ = nullptr;  // GDI+ reads from it for the image's whole life
+  std::vector<std::uint32_t> pixels_;  // or from these
   Gdiplus::GpImage* image_ = nullptr;
   int width_ = 0;
   int height_ = 0;

@@ -257,19 +257,24 @@ void decodeRunLengths(const Bytes& bytes, const BmpHeader& header, const std::fu
   const bool fourBits = header.compression == kBmpRle4;
   std::fill(out.argb.begin(), out.argb.end(), kBmpUnsetPixel);
   std::int64_t x = 0, y = 0;
-  auto put = [&](unsigned index) {
-    if (x < out.width && y < out.height) {
-      std::int64_t row = header.bottomUp ? out.height - 1 - y : y;
-      out.argb[static_cast<size_t>(row * out.width + x)] = colour(index);
+  // The next count pixels of the row, the i-th of them index(i). Only the
+  // part within the row is walked: a file of runs far past their row's end
+  // (a few bytes each) would otherwise cost a step per pixel it names.
+  auto putRun = [&](unsigned count, auto index) {
+    const std::int64_t shown = std::clamp<std::int64_t>(out.width - x, 0, count);
+    if (shown > 0) {
+      const std::int64_t row = header.bottomUp ? out.height - 1 - y : y;
+      std::uint32_t* pixel = out.argb.data() + static_cast<size_t>(row * out.width + x);
+      for (unsigned i = 0; i < shown; ++i) pixel[i] = colour(index(i));
     }
-    ++x;
+    x += count;
   };
   std::size_t at = header.dataOffset;
   while (at + 1 < bytes.size() && y < out.height) {
     unsigned count = bytes[at], value = bytes[at + 1];
     at += 2;
     if (count > 0) {
-      for (unsigned i = 0; i < count; ++i) put(fourBits ? (i % 2 ? value & 15 : value >> 4) : value);
+      putRun(count, [&](unsigned i) { return fourBits ? (i % 2 ? value & 15 : value >> 4) : value; });
     } else if (value == 0) {  // end of the row
       x = 0;
       ++y;
@@ -283,10 +288,10 @@ void decodeRunLengths(const Bytes& bytes, const BmpHeader& header, const std::fu
     } else {  // that many pixels as they are, padded to a whole 16-bit word
       std::size_t size = fourBits ? (value + 1) / 2 : value;
       if (at + size > bytes.size()) break;
-      for (unsigned i = 0; i < value; ++i) {
+      putRun(value, [&](unsigned i) {
         unsigned byte = bytes[at + (fourBits ? i / 2 : i)];
-        put(fourBits ? (i % 2 ? byte & 15 : byte >> 4) : byte);
-      }
+        return fourBits ? (i % 2 ? byte & 15 : byte >> 4) : byte;
+      });
       at += (size + 1) / 2 * 2;
     }
   }
@@ -306,8 +311,12 @@ bool isBmpFormReadHere(const Bytes& bytes) {
 Pixels decodeBmp(const Bytes& bytes) {
   Pixels out;
   std::optional<BmpHeader> header = bmpHeader(bytes);
-  if (!header || header->width > 32768 || header->height > 32768 || !bmpFormReadHere(*header) ||
-      !bmpDataWithinFile(bytes, *header))
+  // Any shape within the pixel limit decodes, a long scrolled capture of 720 x
+  // 40000 too. The limit, checked first, also keeps every size below (rows,
+  // palette, data) far from wrapping round, in 32 bits as in 64.
+  if (!header ||
+      static_cast<std::uint64_t>(header->width) * static_cast<std::uint64_t>(header->height) > kMostPicturePixels ||
+      !bmpFormReadHere(*header) || !bmpDataWithinFile(bytes, *header))
     return out;
   const int width = static_cast<int>(header->width), height = static_cast<int>(header->height);
   const int bits = header->bits;

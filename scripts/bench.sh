@@ -15,4 +15,4 @@ bash "$root/scripts/build.sh" "$arch" >/dev/null
 source "$root/scripts/wine-env.sh"
 cd "$build/bin"
 "${wrap[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/wine-session.sh" \
-  bash -c 'wine transforms_bench.exe && wine screenshot_bench.exe && wine preview_bench.exe && wine magnifier_bench.exe && wine dispatch_bench.exe'
+  bash -c 'wine transforms_bench.exe && wine screenshot_bench.exe && wine preview_bench.exe && wine magnifier_bench.exe && wine dispatch_bench.exe && wine bmp_decode_bench.exe'

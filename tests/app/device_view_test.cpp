@@ -424,15 +424,22 @@ std::vector<FakeRun> runsOf(const FakeAdb& fake, const Match& match) {
   return found;
 }
 
-// Fault guarded (the PNG): a picture that the screenshot tab would never
-// hand a decoder went to GDI+ unchecked, and the preview asked again at once.
+// Faults guarded: a picture that the screenshot tab would never hand a
+// decoder went to GDI+ unchecked, and the preview asked again at once (the
+// PNG of 65535 x 65535); a PNG whose header was whole and whose data was cut
+// passed that check, did not decode, and the preview dropped its picture and
+// painted one flat colour (the cut screenshots).
 TEST_F(DeviceViewTest, AfterAFailedCaptureThePreviewWaitsBeforeTheNext) {
+  const Bytes shot = screenshotBytes();
+  auto cutTo = [&](size_t size) { return Reply().out(asText(Bytes(shot.begin(), shot.begin() + size))); };
   struct Case {
     const char* what;
     Reply failed;
   } cases[] = {
       {"adb fails", failedCapture()},
       {"a PNG whose header says 65535 x 65535", Reply().out(asText(pngClaiming(65535, 65535)))},
+      {"a screenshot cut to 263 bytes", cutTo(263)},
+      {"a screenshot cut to 506 bytes, in its last data", cutTo(506)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -626,6 +626,13 @@ TEST_F(ScreenshotTab, TheBoxAndTheMagnifierShowWhatTheReadingsRead) {
     for (bool fourBits : {false, true})
       cases.push_back({std::string(fourBits ? "4" : "8") + "-bit runs with gaps, load " + std::to_string(load),
                        runLengthGapsBmp(fourBits), runLengthGapsColour, "8x4", gaps});
+  // Runs that end at, cross or lie past their row's end: the pixels just
+  // within it, those left out beside it (where a run one pixel too long
+  // would land), and what the codes after a cut run of pixels as they are set.
+  const Points rowEnds = {{7, 2}, {0, 2}, {7, 1}, {4, 1}, {0, 1}, {1, 1}, {4, 0}, {6, 0}, {7, 0}};
+  for (bool fourBits : {false, true})
+    cases.push_back({std::string(fourBits ? "4" : "8") + "-bit runs past the row's end", runLengthRowEndsBmp(fourBits),
+                     runLengthRowEndsColour(fourBits), "8x3", rowEnds});
   cases.push_back({"a TIFF", tiffFile(kW, kH, kRed), nullptr, "0x0", corners});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

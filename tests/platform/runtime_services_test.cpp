@@ -261,6 +261,10 @@ TEST(PictureDecode, PngJpegAndBmpAtNaturalSizeAndNothingForTheRest) {
       {"png", png, 50, 60},
       {"jpeg", jpegOf(7, 5), 7, 5},
       {"bmp", Bytes(bmp.begin(), bmp.end()), 2, 2},
+      // Fault guarded: a side above 32768 was refused, though the picture is
+      // well within the pixel limit (a long scrolled screenshot), and read as 0x0.
+      {"24-bit bmp of 40000 x 2", greyBmp(40000, 2), 40000, 2},
+      {"24-bit bmp of 720 x 40000", greyBmp(720, 40000), 720, 40000},
       {"cut png", Bytes(png.begin(), png.begin() + 40), 0, 0},
       {"cut bmp", Bytes(bmp.begin(), bmp.begin() + 60), 0, 0},
       {"jpeg too large for memory", jpegClaiming(jpegOf(7, 5), 65000, 65000), 0, 0},

@@ -219,9 +219,54 @@ COLORREF runLengthGapsColour(int x, int y) {
   return set ? RGB(255, 0, 0) : RGB(0, 0, 0);
 }
 
+Bytes runLengthRowEndsBmp(bool fourBits) {
+  // The palette: green, red, blue.
+  const std::uint8_t red = fourBits ? 0x11 : 1, blueGreen = fourBits ? 0x20 : 2;
+  Bytes data = {0, 2, 1, 0,  // the bottom row (stored first) from x = 1
+                7, red,      // a run to the row's very end
+                0, 0,
+                0, 2, 2, 0,  // the middle row from x = 2
+                0, 9};       // nine pixels as they are, the last three past the end
+  if (fourBits)
+    data.insert(data.end(), {0x21, 0x02, 0x10, 0x11, 0x10, 0});
+  else
+    data.insert(data.end(), {2, 1, 0, 2, 1, 0, 1, 1, 1, 0});
+  data.insert(data.end(), {0, 0,
+                           5, red,          // the top row
+                           255, blueGreen,  // three pixels of 255 within the row
+                           4, red,          // wholly past its end
+                           0, 1});
+  return assembleBmp({40, fourBits ? static_cast<std::uint32_t>(BI_RLE4) : BI_RLE8, fourBits ? 4 : 8, {}}, 8, 3,
+                     {RGB(0, 255, 0), RGB(255, 0, 0), RGB(0, 0, 255)}, data);
+}
+
+PixelColour runLengthRowEndsColour(bool fourBits) {
+  return [fourBits](int x, int y) {
+    constexpr COLORREF kR = RGB(255, 0, 0), kG = RGB(0, 255, 0), kB = RGB(0, 0, 255), kUnset = RGB(0, 0, 0);
+    static constexpr COLORREF kMiddle[8] = {kUnset, kUnset, kB, kR, kG, kB, kR, kG};
+    if (y == 2) return x == 0 ? kUnset : kR;
+    if (y == 1) return kMiddle[x];
+    if (x < 5) return kR;
+    return fourBits && x == 6 ? kG : kB;
+  };
+}
+
+Bytes greyBmp(int width, int height) {
+  // The headers of a picture without rows, then the rows added in place: a
+  // picture of some hundred MB is never held twice.
+  const std::uint32_t rowsSize = static_cast<std::uint32_t>((static_cast<size_t>(width) * 3 + 3) / 4 * 4 * height);
+  Bytes bmp = assembleBmp({40, BI_RGB, 24, {}}, width, height, {}, {});
+  auto setField = [&](size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  setField(2, static_cast<std::uint32_t>(bmp.size()) + rowsSize);  // the file's size
+  setField(34, rowsSize);                                          // the rows' size
+  bmp.resize(bmp.size() + rowsSize, 0x80);
+  return bmp;
+}
+
 Bytes bmpWithPixelDataAt(std::uint32_t offset) {
-  constexpr int kW = 64, kH = 48;
-  Bytes bmp = assembleBmp({40, BI_RGB, 24, {}}, kW, kH, {}, Bytes(kW * 3 * kH, 0x80));
+  Bytes bmp = greyBmp(64, 48);
   for (int i = 0; i < 4; ++i) bmp[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
   return bmp;
 }

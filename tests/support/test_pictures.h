@@ -41,7 +41,16 @@ Bytes bmpFile(BmpForm form, int width, int height, const PixelColour& colour);
 Bytes runLengthGapsBmp(bool fourBits);
 COLORREF runLengthGapsColour(int x, int y);
 
-// A 64 x 48 24-bit BMP whose header puts its pixel data at byte `offset`.
+// An 8 x 3 run-length BMP whose runs end at, cross and lie wholly past the
+// end of their row (one of 255 pixels among them), and runs of pixels as
+// they are that cross it, each followed by more codes; and what each of its
+// pixels shows (a 4-bit run alternates two colours where 8 bits repeat one).
+Bytes runLengthRowEndsBmp(bool fourBits);
+PixelColour runLengthRowEndsColour(bool fourBits);
+
+// A 24-bit BMP of width x height, every byte of its rows 0x80 (grey).
+Bytes greyBmp(int width, int height);
+// A 64 x 48 greyBmp whose header puts its pixel data at byte `offset`.
 Bytes bmpWithPixelDataAt(std::uint32_t offset);
 
 // A PNG whose header claims width x height, with the data of one row.
