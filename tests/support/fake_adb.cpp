@@ -258,7 +258,7 @@ int FakeAdb::killRunning() const {
     if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
     if (fakeadb::programName(imagePath(process.get())) != run.program) continue;
     if (TerminateProcess(process.get(), 1)) {
-      WaitForSingleObject(process.get(), 5000);
+      WaitForSingleObject(process.get(), static_cast<DWORD>(kEventWaitMs));
       ++killed;
     }
   }
