@@ -8,6 +8,7 @@
 
 #include "app/device_table.h"
 #include "platform/text.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -54,12 +55,12 @@ TEST(DeviceTable, ReadersSeeWholeRecordsWhileThePollerAppendsAndReplaces) {
     }
   };
   // Every reader has read since `since` was taken; false when one has not
-  // within a minute (a reader that never gets to run).
+  // within the shared bound (a reader that never gets to run).
   auto everyReaderRead = [&](const long* since) {
     DWORD start = GetTickCount();
     for (int i = 0; i < kReaders; ++i)
       while (reads[i] == since[i]) {
-        if (GetTickCount() - start > 60000) return false;
+        if (GetTickCount() - start > static_cast<DWORD>(kEventWaitMs)) return false;
         std::this_thread::yield();
       }
     return true;

@@ -29,7 +29,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr int kWaitMs = kEventWaitMs;
+const int kWaitMs = kEventWaitMs;
 
 std::string listing(const std::string& lines) { return "List of devices attached\r\n" + lines + "\r\n"; }
 

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_adb.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST(PortCheck, ANetstatThatDoesNotEndInTimeIsEndedAndFindsNoHolder) {
   // Ended by the port check, not left hanging for the fake's clean-up.
   HANDLE netstat = OpenProcess(SYNCHRONIZE, FALSE, runs[0].pid);
   if (netstat) {
-    EXPECT_EQ(WaitForSingleObject(netstat, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(netstat, kEventWaitMs), WAIT_OBJECT_0);
     CloseHandle(netstat);
   }
   EXPECT_EQ(fake.killRunning(), 0);

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr const char* kMainCaption = "Kestrelpad开发助手";
-constexpr DWORD kWindowWaitMs = kEventWaitMs;
+const DWORD kWindowWaitMs = kEventWaitMs;
 
 class ProgramCopy {
  public:

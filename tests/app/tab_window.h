@@ -19,7 +19,7 @@
 #include "tests/support/fake_adb.h"
 #include "tests/support/message_pump.h"
 
-inline constexpr int kWaitMs = kPumpWaitMs;
+inline const int kWaitMs = kPumpWaitMs;
 
 // Waits for a worker while serving the writes it sends to the window.
 inline bool waitForWorker(Worker worker) {

@@ -128,8 +128,21 @@ class StandInTaskbar {
         helper_(L"\"" + toWide(programDirectory() + "\\tray_helper.exe") + L"\" \"" + toWide(log_) + L"\" " +
                 toWide(mode)) {}
 
+  // True once the tree stands. A stand-in that ended first (one that found
+  // its records where they test nothing) fails the test with what it wrote.
   bool ready() {
-    return helper_.started() && waitUntil([&] { return fileExists(log_ + ".ready"); });
+    if (!helper_.started()) return false;
+    const std::string readyFile = log_ + ".ready";
+    waitUntil([&] { return fileExists(readyFile) || helper_.wait(0) != STILL_ACTIVE; });
+    if (fileExists(readyFile)) return true;
+    DWORD code = helper_.wait(0);
+    if (code == STILL_ACTIVE) {
+      ADD_FAILURE() << "the stand-in taskbar never stood";
+    } else {
+      const std::string said = fileExists(log_) ? readFileBytes(log_) : "";
+      ADD_FAILURE() << "the stand-in taskbar ended with " << code << " before it stood: " << said;
+    }
+    return false;
   }
   DWORD pid() const { return helper_.pid(); }
   // Closes the stand-in and gives its log.

@@ -9,6 +9,7 @@
 
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(LocalProcesses, ListsAndEndsASleepingChild) {
   EXPECT_GT(listLocalProcesses(), 1);  // without arrays it only counts
 
   EXPECT_TRUE(terminateProcessById(static_cast<int>(pi.dwProcessId)));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, kEventWaitMs), WAIT_OBJECT_0);
   DWORD code = 99;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, 0u);
@@ -81,7 +82,7 @@ TEST(LocalProcesses, NeverEndsItsOwnProcessNorTheSystemsIdleAndSystemProcesses) 
   child_process::Child child(L"\"" + child_process::ownPath() + L"\" --gtest_filter=LocalProcessesChild.TriesToEndItself");
   SetEnvironmentVariableW(L"KESTRELPAD_END_ITSELF_CHILD", nullptr);
   ASSERT_TRUE(child.started());
-  EXPECT_EQ(child.wait(30000), 7u);
+  EXPECT_EQ(child.wait(kEventWaitMs), 7u);
 }
 
 TEST(LocalProcesses, ImageFileNamesCompareWholeAndCaseSensitive) {
@@ -110,7 +111,7 @@ TEST(LocalProcesses, EndsAProcessByNameOnlyWhenItsOwnNameIsThatName) {
   EXPECT_FALSE(terminateProcessNamed(child.pid(), L"BRIDGE_TESTS.EXE"));
   EXPECT_FALSE(child.endsWithin(0));
   EXPECT_TRUE(terminateProcessNamed(child.pid(), L"bridge_tests.exe"));
-  EXPECT_TRUE(child.endsWithin(60000));
+  EXPECT_TRUE(child.endsWithin(kEventWaitMs));
 }
 
 TEST(LocalProcesses, AnIdWithoutProcessCannotBeEnded) {

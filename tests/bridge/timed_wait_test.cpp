@@ -1,5 +1,6 @@
 #include "bridge/timed_wait.h"
 #include "platform/handle_owner.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -106,7 +107,7 @@ TEST(Delay, WaitsOfZeroOrLessReturnAtOnceAndKeepAQuitRequest) {
   Recorder recorder(log);
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread late([&] {
-    if (WaitForSingleObject(release, 20000) == WAIT_TIMEOUT)
+    if (WaitForSingleObject(release, kEventWaitMs) == WAIT_TIMEOUT)
       PostMessageA(recorder.window, WM_APP, 9, 0);
   });
   delay(0);

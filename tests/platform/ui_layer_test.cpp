@@ -15,6 +15,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -261,12 +262,12 @@ TEST(RuntimeFault, ShowsTheErrorBoxAndEndsWithMinusOne) {
                                L"\" --gtest_filter=RuntimeFaultChild.ReportsAndEnds");
     SetEnvironmentVariableW(L"KESTRELPAD_FAULT_CHILD", nullptr);
     ASSERT_TRUE(child.started());
-    HWND box = waitForMessageBox(child.pid(), 60000);
+    HWND box = waitForMessageBox(child.pid(), kEventWaitMs);
     ASSERT_NE(box, nullptr) << which;
     EXPECT_EQ(messageBoxTitle(box), "错误");
     EXPECT_EQ(messageBoxText(box).rfind("运行时出错!", 0), 0u) << messageBoxText(box);
     pressOk(box);
-    EXPECT_EQ(child.wait(60000), static_cast<DWORD>(-1)) << which;
+    EXPECT_EQ(child.wait(kEventWaitMs), static_cast<DWORD>(-1)) << which;
   }
 }
 

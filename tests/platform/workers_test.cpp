@@ -12,9 +12,10 @@ namespace {
 std::atomic<int> passes{0};
 std::atomic<bool> sleptFully{true};
 
+// Sleeps far longer than any wait of the test, however the bound is scaled.
 void sleepsLong(int) {
   ++passes;
-  sleptFully = sleepUnlessStopped(60000);
+  sleptFully = sleepUnlessStopped(2 * kEventWaitMs);
 }
 
 TEST(Workers, AStopRequestWakesTheWorkerFromItsWait) {

@@ -38,19 +38,27 @@ DialogView DialogDriver::finish() {
 }
 
 void DialogDriver::run() {
+  // Each look walks every window of the session: a pause between looks
+  // keeps the driver from crowding the tests beside it. The bounds are
+  // times, not counts of looks, which a busy machine would stretch.
   HWND dialog = nullptr;
-  for (int waited = 0; waited < searchMs_ && !dialog && !stop_; waited += 50) {
+  const DWORD searchStart = GetTickCount();
+  for (;;) {
+    if (stop_) return;
     EnumWindows(findDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog) Sleep(50);
+    if (dialog) break;
+    if (GetTickCount() - searchStart >= static_cast<DWORD>(searchMs_)) return;
+    Sleep(50);
   }
-  if (!dialog) return;
   found_ = true;
   // The dialog fills its controls after it shows: wait until the name box is there.
   HWND name = nullptr;
-  for (int waited = 0; waited < 10000 && !name; waited += 50) {
+  const DWORD nameStart = GetTickCount();
+  for (;;) {
     name = GetDlgItem(dialog, cmb13);
     if (!name) name = GetDlgItem(dialog, edt1);
-    if (!name) Sleep(50);
+    if (name || GetTickCount() - nameStart >= static_cast<DWORD>(kEventWaitMs)) break;
+    Sleep(50);
   }
   // The dialog fills its title and lists before it shows; a message it has
   // handled since says that it has also entered its own loop.

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/wait.h"
+
 // What the driver saw in the dialog it closed.
 struct DialogView {
   std::string title;
@@ -22,7 +24,7 @@ struct DialogView {
 class DialogDriver {
  public:
   // whileOpen runs on the driver's thread once the dialog has shown.
-  explicit DialogDriver(std::string fileName, std::function<void()> whileOpen = {}, int searchMs = 15000);
+  explicit DialogDriver(std::string fileName, std::function<void()> whileOpen = {}, int searchMs = kEventWaitMs);
   // Stops looking for a dialog that has not come, and waits for the driver.
   ~DialogDriver();
   DialogDriver(const DialogDriver&) = delete;

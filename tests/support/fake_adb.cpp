@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/regex.h"
 #include "platform/text.h"
+#include "platform/wide.h"
 #include "tools/fake_adb/command_line.h"
 #include "tools/fake_adb/file_io.h"
 #include "platform/handle_owner.h"
+#include "tests/support/process_job.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -23,6 +28,47 @@ std::string imagePath(HANDLE process) {
   DWORD n = sizeof path;
   if (!QueryFullProcessImageNameA(process, 0, path, &n)) return {};
   return path;
+}
+
+constexpr DWORD kEndAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+
+// The whole file when it holds exactly `size` bytes (any size when `size` is
+// negative); nothing otherwise or when it cannot be read. Wide: a copy of the
+// fake may lie in a folder that code page 936 cannot name.
+std::optional<std::string> fileBytes(const std::wstring& path, LONGLONG size = -1) {
+  OwnedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER found{};
+  if (!file || !GetFileSizeEx(file.get(), &found) || found.QuadPart > (LONGLONG{64} << 20)) return std::nullopt;
+  if (size >= 0 && found.QuadPart != size) return std::nullopt;
+  std::string bytes(static_cast<size_t>(found.QuadPart), '\0');
+  DWORD got = 0;
+  if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size())
+    return std::nullopt;
+  return bytes;
+}
+
+// Whether a live process runs the fake adb: the program file holds the fake's
+// bytes, under whatever name and in whatever folder a test copied it.
+bool runsTheFake(HANDLE process) {
+  static const std::optional<std::string> fake = fileBytes(toWide(FakeAdb::programPath()));
+  wchar_t path[MAX_PATH * 2];
+  DWORD n = MAX_PATH * 2;
+  if (!fake || !QueryFullProcessImageNameW(process, 0, path, &n)) return false;
+  std::optional<std::string> bytes = fileBytes(std::wstring(path, n), static_cast<LONGLONG>(fake->size()));
+  return bytes && *bytes == *fake;
+}
+
+// Ends every run of the fake in this test program's job, logged or not: a run
+// that is still starting, or waiting for the folder's lock, has no line in
+// the log yet, and would hang once it got past it.
+void endRunsInJob() {
+  for (DWORD id : jobMemberIds()) {
+    OwnedHandle process(OpenProcess(kEndAccess, FALSE, id));
+    if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
+    if (runsTheFake(process.get()) && TerminateProcess(process.get(), 1))
+      WaitForSingleObject(process.get(), static_cast<DWORD>(kEventWaitMs));
+  }
 }
 
 }  // namespace
@@ -145,6 +191,7 @@ FakeAdb::FakeAdb() : dir_("fakeadb") {
 
 FakeAdb::~FakeAdb() {
   killRunning();
+  endRunsInJob();
   SetEnvironmentVariableA(kScriptVariable, nullptr);
 }
 
@@ -206,13 +253,12 @@ int FakeAdb::killRunning() const {
   int killed = 0;
   for (const FakeRun& run : runs()) {
     if (run.ended) continue;
-    constexpr DWORD kAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
-    OwnedHandle process(OpenProcess(kAccess, FALSE, run.pid));
+    OwnedHandle process(OpenProcess(kEndAccess, FALSE, run.pid));
     if (!process) continue;
     if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
     if (fakeadb::programName(imagePath(process.get())) != run.program) continue;
     if (TerminateProcess(process.get(), 1)) {
-      WaitForSingleObject(process.get(), 5000);
+      WaitForSingleObject(process.get(), static_cast<DWORD>(kEventWaitMs));
       ++killed;
     }
   }

@@ -118,7 +118,9 @@ class FakeAdb {
   // Makes a fresh script folder and points FAKE_ADB_SCRIPT (inherited by
   // children) at it.
   FakeAdb();
-  // Ends runs still going (hanging ones), clears the variable, removes the folder.
+  // Ends runs still going (hanging ones, and any run of the fake in the test
+  // program's job, whether it has logged itself yet or not), clears the
+  // variable, removes the folder.
   ~FakeAdb();
   FakeAdb(const FakeAdb&) = delete;
   FakeAdb& operator=(const FakeAdb&) = delete;

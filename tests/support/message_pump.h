@@ -9,7 +9,7 @@
 #include "platform/ui.h"
 #include "tests/support/wait.h"
 
-inline constexpr int kPumpWaitMs = kEventWaitMs;
+inline const int kPumpWaitMs = kEventWaitMs;
 
 // Handles this thread's messages until done() holds; false when it did not
 // within timeoutMs.

@@ -13,9 +13,45 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
-// Far beyond what any awaited step takes, even on a loaded machine.
-inline constexpr int kEventWaitMs = 60000;
+// Where every program runs many times slower than here (the 32-bit suite
+// under an emulator), the bound grows by the whole number, in digits alone,
+// in the environment variable KESTRELPAD_WAIT_SCALE. Anything else there
+// (nothing, an empty text, a sign, blanks or other characters, a number below
+// 1) counts as 1; a number above kMostWaitScale counts as that, so that a
+// mistyped scale cannot turn a missing event into a wait of days.
+inline constexpr int kMostWaitScale = 20;
+
+inline int waitScaleFrom(const char* text) {
+  if (!text || !*text) return 1;
+  int n = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return 1;
+    if (n <= kMostWaitScale) n = n * 10 + (*c - '0');  // beyond the cap the rest no longer matters
+  }
+  if (n < 1) return 1;
+  return n > kMostWaitScale ? kMostWaitScale : n;
+}
+
+// Read once per program, from the environment the program started with (Wine
+// passes the Unix environment on).
+inline int waitScale() {
+  static const int scale = [] {
+    DWORD size = GetEnvironmentVariableA("KESTRELPAD_WAIT_SCALE", nullptr, 0);
+    if (size == 0) return 1;
+    std::string text(size, '\0');
+    DWORD got = GetEnvironmentVariableA("KESTRELPAD_WAIT_SCALE", text.data(), size);
+    if (got == 0 || got >= size) return 1;
+    text.resize(got);
+    return waitScaleFrom(text.c_str());
+  }();
+  return scale;
+}
+
+// Far beyond what any awaited step takes, even on a loaded machine (times
+// the scale).
+inline const int kEventWaitMs = 60000 * waitScale();
 
 // Waits (without handling messages) until done() holds; false when it did not
 // within timeoutMs.

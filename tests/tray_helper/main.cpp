@@ -21,6 +21,10 @@
 //                 ToolbarWindow32); what it held hangs from the window above
 //                 the gap, a toolbar without any from the holder window.
 //
+// A 64-bit stand-in whose tray records did not come to lie above 4 GB would
+// let a clean-up that cuts the data word to its low half pass: it writes why
+// to LOGFILE and ends with 4 before any window stands.
+//
 // It writes LOGFILE.ready once the tree stands. When its top-level window of
 // class StandInHolder receives WM_CLOSE it writes LOGFILE: one line per
 // deletion in the order they came ("tray 5"), then the ids of the buttons
@@ -30,6 +34,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -48,6 +53,9 @@ constexpr const char* kOverflowLayout = "LDL";
 
 constexpr int kRecordCount = 16;
 TrayRecord* records = nullptr;
+// A 64-bit stand-in keeps its records where only a whole 8-byte address
+// reaches them.
+constexpr bool kRecordsAbove4GB = sizeof(void*) == 8;
 std::string logText;
 std::string logPath;
 std::string mode;
@@ -178,6 +186,12 @@ int main(int argc, char** argv) {
   records = static_cast<TrayRecord*>(VirtualAlloc(nullptr, kRecordCount * sizeof(TrayRecord),
                                                  MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
   if (!records) return 3;
+  if (kRecordsAbove4GB && std::uint64_t{reinterpret_cast<std::uintptr_t>(records)} < (std::uint64_t{1} << 32)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "tray records at %p, below 4 GB\n", static_cast<void*>(records));
+    writeFile(logPath, text);
+    return 4;
+  }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
   for (const char* cls : {"Shell_TrayWnd", "TrayNotifyWnd", "SysPager", "NotifyIconOverflowWindow", "StandInHolder"})

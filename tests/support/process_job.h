@@ -1,0 +1,30 @@
+// The job that every test program puts itself in at its start: each process
+// it starts, and each process those start in turn, belongs to the job too,
+// and the system ends every one still running once the test program has
+// ended, however it ended (returned, failed an assertion, was killed at its
+// time-out).
+//
+// Under Wine a process started from a test holds the test's standard output
+// for as long as it runs, whatever handles it was given; ctest reads that
+// output until it closes. A child left running (a hanging run of the fake adb
+// that its test never waited for, a program a test did not close) would keep
+// ctest waiting for the test's time-out.
+//
+// The job sets nothing else: its processes start, end and start children
+// (and jobs of their own) as they would outside it. Only a start that asks
+// to leave the job (CREATE_BREAKAWAY_FROM_JOB) is refused, so that nothing a
+// test starts slips out of it; the program under test never asks to.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+// Puts this process into a new job of that kind. Called once, by the test
+// programs' main, before any test runs. False (GetLastError says why) when the
+// system refused: the program then runs without the job.
+bool holdChildrenInJob();
+
+// The ids of the processes in this program's job, this program excepted;
+// none when it has no job.
+std::vector<DWORD> jobMemberIds();
