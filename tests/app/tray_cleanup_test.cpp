@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/wait.h"
+#include "tests/tray_helper/stand_in.h"
 
 namespace {
 
@@ -120,34 +122,60 @@ TEST(TrayRecordAddress, TheTaskbarWritesTheLayoutOfTheSystemsWidth) {
   EXPECT_EQ(taskbarButtonRecord(false).dataBytes, static_cast<int>(sizeof(void*)));
 }
 
+DWORD ownerPid(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
 // The stand-in taskbar of tray_helper.exe, ended with its log read.
 class StandInTaskbar {
  public:
   explicit StandInTaskbar(const std::string& mode = "")
       : dir_("tray"), log_(dir_.file("log.txt")),
         helper_(L"\"" + toWide(programDirectory() + "\\tray_helper.exe") + L"\" \"" + toWide(log_) + L"\" " +
-                toWide(mode)) {}
+                toWide(mode)) {
+    if (!helper_.started()) startError_ = GetLastError();
+  }
 
-  // True once the tree stands. A stand-in that ended first (one that found
-  // its records where they test nothing) fails the test with what it wrote.
+  // True once the tree stands. A stand-in that did not start, or ended first
+  // (one whose tree could not stand, or that found its records where they
+  // test nothing), fails the test with what went wrong.
   bool ready() {
-    if (!helper_.started()) return false;
+    if (!helper_.started()) {
+      ADD_FAILURE() << "the stand-in taskbar did not start: error " << startError_;
+      return false;
+    }
     const std::string readyFile = log_ + ".ready";
     waitUntil([&] { return fileExists(readyFile) || helper_.wait(0) != STILL_ACTIVE; });
-    if (fileExists(readyFile)) return true;
-    DWORD code = helper_.wait(0);
-    if (code == STILL_ACTIVE) {
-      ADD_FAILURE() << "the stand-in taskbar never stood";
-    } else {
-      const std::string said = fileExists(log_) ? readFileBytes(log_) : "";
-      ADD_FAILURE() << "the stand-in taskbar ended with " << code << " before it stood: " << said;
+    if (!fileExists(readyFile)) {
+      DWORD code = helper_.wait(0);
+      if (code == STILL_ACTIVE) {
+        ADD_FAILURE() << "the stand-in taskbar never stood";
+      } else {
+        const std::string said = fileExists(log_) ? readFileBytes(log_) : "";
+        ADD_FAILURE() << "the stand-in taskbar ended with " << code << " before it stood: " << said;
+      }
+      return false;
     }
-    return false;
+    // Its own window, among any others of that class the session may hold.
+    for (HWND w = FindWindowExA(nullptr, nullptr, kStandInHolderClass, nullptr); w && !holder_;
+         w = FindWindowExA(nullptr, w, kStandInHolderClass, nullptr))
+      if (ownerPid(w) == helper_.pid()) holder_ = w;
+    if (!holder_) ADD_FAILURE() << "the stand-in taskbar stood without its own window";
+    return holder_ != nullptr;
   }
   DWORD pid() const { return helper_.pid(); }
+  // Runs the clean-up between the marks that tell the stand-in its traffic
+  // from that of anything else in the session.
+  void clean(const std::function<void()>& cleanUp) {
+    EXPECT_EQ(SendMessageA(holder_, kCleanUpStarts, 0, 0), 1);
+    cleanUp();
+    EXPECT_EQ(SendMessageA(holder_, kCleanUpEnded, 0, 0), 1);
+  }
   // Closes the stand-in and gives its log.
   std::string finish() {
-    PostMessageA(FindWindowA("StandInHolder", nullptr), WM_CLOSE, 0, 0);
+    PostMessageA(holder_, WM_CLOSE, 0, 0);
     EXPECT_EQ(helper_.wait(kEventWaitMs), 0u);
     return readFileBytes(log_);
   }
@@ -156,6 +184,8 @@ class StandInTaskbar {
   TempDir dir_;
   std::string log_;
   child_process::Child helper_;
+  DWORD startError_ = 0;
+  HWND holder_ = nullptr;
 };
 
 // The stand-in is built with this test's toolchain: its records have this
@@ -164,12 +194,6 @@ void useOwnLayout() {
   runningUnderWow64 = false;
   trayDataOffset = kOwnButtonRecord.dataOffset;
   trayDataBytes = kOwnButtonRecord.dataBytes;
-}
-
-DWORD ownerPid(HWND w) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  return pid;
 }
 
 // Dead owners sit at positions 2 and 5 of the notification-area toolbar
@@ -207,7 +231,7 @@ TEST(TrayCleanup, DeletesOnlyDeadIconsHighestFirstOnTheToolbarsOfItsVersion) {
     ASSERT_EQ(ownerPid(findOverflowToolbar()), taskbar.pid());
     windowsVersionCode = c.code;
     useOwnLayout();
-    cleanTrayToolbars();
+    taskbar.clean(cleanTrayToolbars);
     EXPECT_EQ(taskbar.finish(), c.log);
   }
 }
@@ -215,7 +239,7 @@ TEST(TrayCleanup, DeletesOnlyDeadIconsHighestFirstOnTheToolbarsOfItsVersion) {
 TEST(TrayCleanup, WholeCleanUpFollowsTheRunningVersion) {
   StandInTaskbar taskbar;
   ASSERT_TRUE(taskbar.ready());
-  cleanNotificationArea();
+  taskbar.clean(cleanNotificationArea);
   EXPECT_EQ(windowsVersionCode, getWindowsVersionCode());
   EXPECT_FALSE(runningUnderWow64);
   EXPECT_EQ(trayDataOffset, kOwnButtonRecord.dataOffset);
@@ -260,7 +284,7 @@ TEST(TrayCleanup, ATreeWithoutOneOfItsWindowsFindsNothingThere) {
     }
     windowsVersionCode = 9;
     useOwnLayout();
-    cleanTrayToolbars();
+    taskbar.clean(cleanTrayToolbars);
     EXPECT_EQ(taskbar.finish(), c.log + "blocks kept 0\n");
   }
 }

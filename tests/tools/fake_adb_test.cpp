@@ -12,7 +12,6 @@
 
 #include "bridge/process_runner.h"
 #include "platform/handle_owner.h"
-#include "platform/wide.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -303,26 +302,6 @@ TEST(FakeAdb, HangingRunKeepsRunningUntilKilled) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_FALSE(runs[0].ended);
   EXPECT_EQ(runs[0].exitCode, -1);
-}
-
-// A run still starting when its test ends has no line in the log yet (held
-// here before its first step); once past that it would hang with nothing left
-// to end it. The fake's end ends it all the same.
-TEST(FakeAdb, EndsItsRunsWhetherTheyHaveLoggedThemselvesOrNot) {
-  OwnedHandle starting;
-  {
-    FakeAdb fake;
-    fake.on("shell getevent", Reply().hang());
-    STARTUPINFOW si{sizeof si};
-    PROCESS_INFORMATION pi{};
-    std::wstring line = L"\"" + toWide(FakeAdb::programPath()) + L"\" shell getevent";
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                               &pi));
-    CloseHandle(pi.hThread);
-    starting.reset(pi.hProcess);
-    EXPECT_TRUE(fake.runs().empty());
-  }
-  EXPECT_EQ(WaitForSingleObject(starting.get(), kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 TEST(FakeAdb, PullWritesTheDestinationFile) {

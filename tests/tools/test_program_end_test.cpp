@@ -1,7 +1,8 @@
 // A test program leaves nothing running when it ends: whatever it started,
 // and whatever those started, ends with it, whether a test waited for it or
-// not. Under Wine such a process would hold the test's output open and keep
-// ctest waiting until the test's time-out.
+// not; the fake adb's runs end already with the fake. Under Wine such a
+// process would hold the test's output open and keep ctest waiting until the
+// test's time-out.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -72,6 +73,26 @@ TEST(TestProgramEnd, EndsEveryProcessItStartedAndTheirs) {
   for (const OwnedHandle& process : hanging)
     EXPECT_EQ(WaitForSingleObject(process.get(), kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0))
         << "a run the test program left is still running after it ended";
+}
+
+// A run still starting when its test ends has no line in the log yet (held
+// here before its first step); once past that it would hang with nothing left
+// to end it. The fake's end ends it all the same.
+TEST(FakeAdb, EndsItsRunsWhetherTheyHaveLoggedThemselvesOrNot) {
+  OwnedHandle starting;
+  {
+    FakeAdb fake;
+    fake.on("shell getevent", Reply().hang());
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + toWide(FakeAdb::programPath()) + L"\" shell getevent";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                               &pi));
+    CloseHandle(pi.hThread);
+    starting.reset(pi.hProcess);
+    EXPECT_TRUE(fake.runs().empty());
+  }
+  EXPECT_EQ(WaitForSingleObject(starting.get(), kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 }  // namespace

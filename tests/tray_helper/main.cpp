@@ -25,12 +25,20 @@
 // let a clean-up that cuts the data word to its low half pass: it writes why
 // to LOGFILE and ends with 4 before any window stands.
 //
-// It writes LOGFILE.ready once the tree stands. When its top-level window of
-// class StandInHolder receives WM_CLOSE it writes LOGFILE: one line per
-// deletion in the order they came ("tray 5"), then the ids of the buttons
-// left on each toolbar ("left tray 100 101 ..."), then how many of the blocks
-// that other processes handed to TB_GETBUTTON are still allocated in this
-// process ("blocks kept 0"), and ends.
+// A tree that could not stand (a window or button not made) ends it with 5,
+// what failed written to LOGFILE.
+//
+// It writes LOGFILE.ready once the tree stands. The test sends its
+// top-level window of class StandInHolder kCleanUpStarts and kCleanUpEnded
+// (tests/tray_helper/stand_in.h) around the clean-up. When that window
+// receives WM_CLOSE it writes LOGFILE: one line per deletion in the order they
+// came ("tray 5"), then the ids of the buttons left on each toolbar ("left
+// tray 100 101 ..."), then how many of the blocks that the clean-up handed to
+// TB_GETBUTTON were still allocated once it had ended ("blocks kept 0"), and
+// ends. A toolbar message from another thread outside the clean-up (another
+// process that took the stand-in for the session's taskbar) is a line of its
+// own where it came ("outside the clean-up: tray 0x417 2"), so that it fails
+// the test by name instead of changing what the clean-up seems to have done.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -39,6 +47,8 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "tests/tray_helper/stand_in.h"
 
 namespace {
 
@@ -60,13 +70,28 @@ std::string logText;
 std::string logPath;
 std::string mode;
 HWND trayToolbar = nullptr, overflowToolbar = nullptr;
-// The exchange blocks that other processes made here for TB_GETBUTTON.
+HWND holder = nullptr;
+// Between the test's kCleanUpStarts and kCleanUpEnded.
+bool cleaning = false;
+// The exchange blocks that the clean-up made here for TB_GETBUTTON, and how
+// many of them were still allocated when it had ended.
 std::vector<void*> blocks;
+int blocksKeptAfterCleanUp = 0;
 bool inserted = false;
+// What first kept the tree from standing, if anything did.
+std::string standFailure;
+
+// Notes a step of building the tree that failed (the first one counts).
+bool stood(bool ok, const char* what) {
+  if (!ok && standFailure.empty())
+    standFailure = std::string(what) + " failed with error " + std::to_string(GetLastError()) + "\n";
+  return ok;
+}
 
 HWND makeOwner(bool live) {
   HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr),
                                nullptr);
+  stood(owner != nullptr, "an owner window");
   if (!live) DestroyWindow(owner);
   return owner;
 }
@@ -82,6 +107,16 @@ TBBUTTON buttonFor(int id, DWORD_PTR data) {
 }
 
 LRESULT CALLBACK logDeletions(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR name) {
+  // A toolbar message sent from another thread while no clean-up is marked:
+  // someone else took the stand-in for the session's taskbar. It is served,
+  // and named in the log.
+  if (InSendMessage() && !cleaning && m >= WM_USER && m < WM_APP) {
+    char line[96];
+    std::snprintf(line, sizeof line, "outside the clean-up: %s 0x%x %d\n", reinterpret_cast<const char*>(name), m,
+                  static_cast<int>(wp));
+    logText += line;
+    return DefSubclassProc(w, m, wp, lp);
+  }
   if (m == TB_DELETEBUTTON) {
     logText += reinterpret_cast<const char*>(name);
     logText += " " + std::to_string(static_cast<int>(wp)) + "\n";
@@ -104,9 +139,9 @@ LRESULT CALLBACK logDeletions(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DW
   return result;
 }
 
-// The blocks still allocated: a released one reads as free memory. Between
-// the clean-up's release and WM_CLOSE this process handles no other message,
-// so nothing of its own takes a released block's place meanwhile.
+// The blocks still allocated: a released one reads as free memory. Counted
+// as the clean-up ends, before this process handles anything else that could
+// take a released block's place.
 int blocksKept() {
   int kept = 0;
   for (void* b : blocks) {
@@ -135,8 +170,20 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 LRESULT CALLBACK trayProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (w == holder && m == kCleanUpStarts) {
+    cleaning = true;
+    return 1;
+  }
+  if (w == holder && m == kCleanUpEnded) {
+    cleaning = false;
+    blocksKeptAfterCleanUp = blocksKept();
+    return 1;
+  }
   if (m == WM_CLOSE) {
-    std::string kept = "blocks kept " + std::to_string(blocksKept()) + "\n";
+    // Only the test closes the stand-in, through its own window; a taskbar
+    // window asked to close by anyone else stays.
+    if (w != holder) return 0;
+    std::string kept = "blocks kept " + std::to_string(blocksKeptAfterCleanUp) + "\n";
     writeFile(logPath, logText + buttonsLeft(trayToolbar, "tray") + buttonsLeft(overflowToolbar, "overflow") + kept);
     PostQuitMessage(0);
     return 0;
@@ -149,19 +196,22 @@ void registerClass(const char* name) {
   wc.lpfnWndProc = trayProc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = name;
-  RegisterClassA(&wc);
+  stood(RegisterClassA(&wc) != 0, name);
 }
 
 HWND makeWindow(const char* cls, HWND parent) {
   // Topmost, so that a search by class finds this tree before any taskbar
   // the desktop may have of its own.
-  return CreateWindowExA(parent ? 0 : WS_EX_TOPMOST, cls, "", parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent,
-                         nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND w = CreateWindowExA(parent ? 0 : WS_EX_TOPMOST, cls, "", parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+  stood(w != nullptr, cls);
+  return w;
 }
 
 HWND makeToolbar(HWND parent, const char* layout, int firstId, int& nextRecord, const char* name) {
   HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD, 0, 0, 10, 10, parent, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
+  if (!stood(toolbar != nullptr, name)) return nullptr;
   SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   for (int i = 0; layout[i]; ++i) {
     DWORD_PTR data = static_cast<DWORD_PTR>(0xFFFFFFFF);
@@ -171,9 +221,9 @@ HWND makeToolbar(HWND parent, const char* layout, int firstId, int& nextRecord, 
       data = reinterpret_cast<DWORD_PTR>(&r);
     }
     TBBUTTON b = buttonFor(firstId + i, data);
-    SendMessageA(toolbar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&b));
+    stood(SendMessageA(toolbar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&b)) != 0, "a button");
   }
-  SetWindowSubclass(toolbar, logDeletions, 1, reinterpret_cast<DWORD_PTR>(name));
+  stood(SetWindowSubclass(toolbar, logDeletions, 1, reinterpret_cast<DWORD_PTR>(name)), "the subclass");
   return toolbar;
 }
 
@@ -193,15 +243,15 @@ int main(int argc, char** argv) {
     return 4;
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
-  InitCommonControlsEx(&icc);
-  for (const char* cls : {"Shell_TrayWnd", "TrayNotifyWnd", "SysPager", "NotifyIconOverflowWindow", "StandInHolder"})
+  stood(InitCommonControlsEx(&icc), "the common controls");
+  for (const char* cls : {"Shell_TrayWnd", "TrayNotifyWnd", "SysPager", "NotifyIconOverflowWindow", kStandInHolderClass})
     registerClass(cls);
 
   int nextRecord = 0;
   // A window left out of a chain leaves the next one to the window above the
   // gap; a toolbar left out goes to the holder, a top-level window of no
   // taskbar class, which also takes the WM_CLOSE that ends the stand-in.
-  HWND holder = makeWindow("StandInHolder", nullptr);
+  holder = makeWindow(kStandInHolderClass, nullptr);
   auto chain = [&](std::initializer_list<const char*> classes, const char* toolbarName) {
     HWND parent = nullptr;
     for (const char* cls : classes)
@@ -212,6 +262,10 @@ int main(int argc, char** argv) {
                             nextRecord, "tray");
   overflowToolbar = makeToolbar(chain({"NotifyIconOverflowWindow"}, "overflow-toolbar"), kOverflowLayout, 200,
                                 nextRecord, "overflow");
+  if (!standFailure.empty()) {
+    writeFile(logPath, standFailure);
+    return 5;
+  }
   writeFile(logPath + ".ready", std::to_string(GetCurrentProcessId()));
 
   MSG msg;
