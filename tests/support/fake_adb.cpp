@@ -30,7 +30,8 @@ std::string imagePath(HANDLE process) {
   return path;
 }
 
-constexpr DWORD kEndAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+// IsProcessInJob asks for the full query right under Wine.
+constexpr DWORD kEndAccess = PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION;
 
 // The whole file when it holds exactly `size` bytes (any size when `size` is
 // negative); nothing otherwise or when it cannot be read. Wide: a copy of the
@@ -256,6 +257,10 @@ int FakeAdb::killRunning() const {
     OwnedHandle process(OpenProcess(kEndAccess, FALSE, run.pid));
     if (!process) continue;
     if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
+    // A run that ended without logging (ended by the program under test)
+    // leaves its id free, and Wine hands ids out again at once: the process
+    // found under it may be another test program's run of the fake.
+    if (!isInThisProgramsJob(process.get())) continue;
     if (fakeadb::programName(imagePath(process.get())) != run.program) continue;
     if (TerminateProcess(process.get(), 1)) {
       WaitForSingleObject(process.get(), static_cast<DWORD>(kEventWaitMs));

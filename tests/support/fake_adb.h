@@ -149,7 +149,8 @@ class FakeAdb {
   std::vector<FakeRun> unscriptedRuns() const;
   // Waits until at least `count` matching runs have started; false on time-out.
   bool waitForRun(const Match& match, int timeoutMs, int count = 1) const;
-  // Terminates every logged run that has not ended and is still alive; returns how many.
+  // Terminates every logged run of this test program that has not ended and
+  // is still alive; returns how many.
   int killRunning() const;
 
  private:

@@ -30,6 +30,12 @@ bool holdChildrenInJob() {
   return true;
 }
 
+bool isInThisProgramsJob(HANDLE process) {
+  if (!job) return true;
+  BOOL member = FALSE;
+  return IsProcessInJob(process, job, &member) && member;
+}
+
 std::vector<DWORD> jobMemberIds() {
   std::vector<DWORD> ids;
   if (!job) return ids;

@@ -25,6 +25,10 @@
 // system refused: the program then runs without the job.
 bool holdChildrenInJob();
 
+// Whether the process belongs to this program's job; true when the program
+// has no job (then nothing tells).
+bool isInThisProgramsJob(HANDLE process);
+
 // The ids of the processes in this program's job, this program excepted;
 // none when it has no job.
 std::vector<DWORD> jobMemberIds();
