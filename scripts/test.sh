@@ -25,14 +25,21 @@ if [ -n "${KESTRELPAD_ARCH:-}" ]; then suites=("$KESTRELPAD_ARCH"); else suites=
 plan=$(for arch in "${suites[@]}"; do describe "$arch"; done | paste -sd ';' | sed 's/;/, then /')
 echo "test: running $plan"
 
-# What ctest reports for a test whose process ended by a signal. Under Wine a
-# fault of the program itself ends its process with an exit code; a signal
-# means the emulator (or Wine) died under it.
-signal_deaths() { # ctest log: the names of such tests, one a line
+# The tests that failed, by the summary of a ctest log.
+failed_tests() { sed -n '/^The following tests FAILED:/,$p' "$1" | sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \([^()]*\)$/\1/p'; }
+# Those whose process ended by a signal. Under Wine a fault of the program
+# itself ends its process with an exit code; a signal means the emulator died
+# under it.
+signal_deaths() { # ctest log
   sed -n '/^The following tests FAILED:/,$p' "$1" |
     sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \((SEGFAULT|ILLEGAL|INTERRUPT|NUMERICAL|OTHER_FAULT|BUS_ERROR|Exception|Subprocess aborted|Subprocess killed|Child aborted)\)$/\1/p'
 }
-failures() { sed -n '/^The following tests FAILED:/,$p' "$1" | grep -cE '^[[:space:]]*[0-9]+ - ' || true; }
+# Those whose program printed nothing at all: Wine ended it before it started
+# (a test program's first words are gtest's, before any test code runs).
+unstarted() { # ctest's LastTest.log
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+       /^Output:$/ { getline; getline; if ($0 == "<end of output>") print name }' "$1"
+}
 
 # Runs ctest for one suite in a Wine session of its own, its output kept in $log.
 run_suite() { # arch log ctest-args...
@@ -60,20 +67,25 @@ for arch in "${suites[@]}"; do
   log="$build/ctest.log"
   echo "test: $(describe "$arch")"
   if run_suite "$arch" "$log" "$@"; then continue; fi
-  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
-    mapfile -t died < <(signal_deaths "$log")
-    if [ ${#died[@]} -gt 0 ]; then
-      echo "test: the emulator died by a signal under ${died[*]}: not a failure of the program, which would end with an exit code"
-      if [ "${#died[@]}" = "$(failures "$log")" ]; then
-        # Nothing else failed: those tests run again, and must pass in full.
-        # (Test names hold letters, digits, _ / and dots.)
-        pattern=$(printf '%s\n' "${died[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
-        echo "test: running them again"
-        if run_suite "$arch" "$build/ctest-again.log" -R "^($pattern)\$"; then
-          echo "test: the i686 suite passed, ${died[*]} on a second run after the emulator died"
-          continue
-        fi
-      fi
+  # A test that never started, or whose emulator died under it, says nothing
+  # of the program: each is named and, when nothing else failed, runs again
+  # and must then pass in full.
+  mapfile -t failures < <(failed_tests "$log")
+  died=() silent=()
+  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then mapfile -t died < <(signal_deaths "$log"); fi
+  if [ ${#failures[@]} -gt 0 ]; then
+    mapfile -t silent < <(unstarted "$build/Testing/Temporary/LastTest.log" | grep -Fx -f <(printf '%s\n' "${failures[@]}") || true)
+  fi
+  [ ${#died[@]} = 0 ] || echo "test: the emulator died by a signal under ${died[*]}: not a failure of the program, which would end with an exit code"
+  [ ${#silent[@]} = 0 ] || echo "test: Wine ended ${silent[*]} before it printed a word: the program never started"
+  mapfile -t again < <(printf '%s\n' "${died[@]}" "${silent[@]}" | sed '/^$/d' | sort -u)
+  if [ ${#again[@]} -gt 0 ] && [ ${#again[@]} = ${#failures[@]} ]; then
+    echo "test: nothing else failed: running them again"
+    # (Test names hold letters, digits, _ / and dots.)
+    pattern=$(printf '%s\n' "${again[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+    if run_suite "$arch" "$build/ctest-again.log" -R "^($pattern)\$"; then
+      echo "test: the $arch suite passed, ${again[*]} on a second run"
+      continue
     fi
   fi
   failed+=("$arch")
