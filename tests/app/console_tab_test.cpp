@@ -253,11 +253,14 @@ TEST_F(ConsoleTab, APressDoesWhatTheConsoleIsDoingWhateverTheButtonReads) {
   EXPECT_EQ(run("shell echo ok"), "ok\r\n");
 
   Match logcat = Match::exact("-s SER logcat");
-  fake.on(logcat, Reply().out("first line\r\n").hang());
+  std::string printed = fake.file("printed");
+  fake.on(logcat, Reply().out("first line\r\n").mark(printed).hang());
   input().setText("logcat");
   click(MainControl::按钮_执行, 2);
   Worker command = consoleCommandWorker();
   ASSERT_TRUE(fake.waitForRun(logcat, kWaitMs));
+  // The run logs its start before it prints: the press waits for the line.
+  ASSERT_TRUE(pumpUntil([&] { return fileExists(printed); }));
   button().setText("执行");
   click(MainControl::按钮_执行, 2);  // ends the running command
   ASSERT_TRUE(waitForWorker(command));
