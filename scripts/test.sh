@@ -28,8 +28,8 @@ echo "test: running $plan"
 # The tests that failed, by the summary of a ctest log.
 failed_tests() { sed -n '/^The following tests FAILED:/,$p' "$1" | sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \([^()]*\)$/\1/p'; }
 # Those whose process ended by a signal. Under Wine a fault of the program
-# itself ends its process with an exit code; a signal means the emulator died
-# under it.
+# itself ends its process with an exit code; a signal means Wine, or the
+# emulator, died under it.
 signal_deaths() { # ctest log
   sed -n '/^The following tests FAILED:/,$p' "$1" |
     sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \((SEGFAULT|ILLEGAL|INTERRUPT|NUMERICAL|OTHER_FAULT|BUS_ERROR|Exception|Subprocess aborted|Subprocess killed|Child aborted)\)$/\1/p'
@@ -67,16 +67,16 @@ for arch in "${suites[@]}"; do
   log="$build/ctest.log"
   echo "test: $(describe "$arch")"
   if run_suite "$arch" "$log" "$@"; then continue; fi
-  # A test that never started, or whose emulator died under it, says nothing
+  # A test that never started, or whose Wine or emulator died, says nothing
   # of the program: each is named and, when nothing else failed, runs again
   # and must then pass in full.
   mapfile -t failures < <(failed_tests "$log")
   died=() silent=()
-  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then mapfile -t died < <(signal_deaths "$log"); fi
+  mapfile -t died < <(signal_deaths "$log")
   if [ ${#failures[@]} -gt 0 ]; then
     mapfile -t silent < <(unstarted "$build/Testing/Temporary/LastTest.log" | grep -Fx -f <(printf '%s\n' "${failures[@]}") || true)
   fi
-  [ ${#died[@]} = 0 ] || echo "test: the emulator died by a signal under ${died[*]}: not a failure of the program, which would end with an exit code"
+  [ ${#died[@]} = 0 ] || echo "test: Wine or the emulator died by a signal under ${died[*]}: not a failure of the program, which would end with an exit code"
   [ ${#silent[@]} = 0 ] || echo "test: Wine ended ${silent[*]} before it printed a word: the program never started"
   mapfile -t again < <(printf '%s\n' "${died[@]}" "${silent[@]}" | sed '/^$/d' | sort -u)
   if [ ${#again[@]} -gt 0 ] && [ ${#again[@]} = ${#failures[@]} ]; then
