@@ -3,6 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/arch.sh"
+source "$root/scripts/interrupt.sh"
 arch=$run_arch
 build=$(build_dir_of "$arch")
 wrap=() note=""
@@ -11,8 +12,13 @@ if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
   note=" under the emulator (its times are the emulator's, not the program's)"
 fi
 echo "bench: the $arch build$note"
-bash "$root/scripts/build.sh" "$arch" >/dev/null
+lock_build "$build"
+if ! run_waited bash "$root/scripts/build.sh" "$arch" >"$build/build.log" 2>&1; then
+  tail -40 "$build/build.log" >&2
+  echo "bench: the build failed (above, and in $build/build.log)" >&2
+  exit 1
+fi
 source "$root/scripts/wine-env.sh"
 cd "$build/bin"
-"${wrap[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/wine-session.sh" \
+run_waited "${wrap[@]}" bash "$root/scripts/headless.sh" bash "$root/scripts/wine-session.sh" \
   bash -c 'wine transforms_bench.exe && wine screenshot_bench.exe && wine preview_bench.exe && wine magnifier_bench.exe && wine dispatch_bench.exe && wine bmp_decode_bench.exe'

@@ -26,7 +26,8 @@ if [ -z "$qemu" ]; then
 fi
 # qemu before 8 takes Wine's fixed-address reservations as hints, and every
 # 32-bit Wine process then crawls through the address space for minutes.
-version=$("$qemu" --version | sed -n 's/.*version \([0-9][0-9]*\)\..*/\1/p' | head -1)
+said=$("$qemu" --version 2>&1) || said=""
+version=$(sed -n 's/.*version \([0-9][0-9]*\)\..*/\1/p;T;q' <<<"$said")
 if [ -z "$version" ] || [ "$version" -lt 8 ]; then
   echo "emulate-i386: $qemu is version ${version:-unknown}; 32-bit Wine needs qemu 8 or later" >&2
   exit 1
@@ -39,5 +40,8 @@ if ! mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null; then
 fi
 magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 mask='\xff\xff\xff\xff\xff\xfe\xfe\xfc\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-printf ':kestrelpad-i386:M::%s:%s:%s:F' "$magic" "$mask" "$qemu" >/proc/sys/fs/binfmt_misc/register
+if ! printf ':kestrelpad-i386:M::%s:%s:%s:F' "$magic" "$mask" "$qemu" >/proc/sys/fs/binfmt_misc/register; then
+  echo "emulate-i386: cannot register $qemu for i386 programs in this namespace's binfmt_misc" >&2
+  exit 1
+fi
 exec "$@"

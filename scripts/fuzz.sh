@@ -20,12 +20,16 @@ sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(clang libclang-rt-dev libpcre2-dev libpng-dev libjpeg-dev python3 imagemagick)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) || status=""
+  [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "fuzz: installing ${missing[*]}"
-  sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
-    { sudo_ apt-get update -qq && sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }
+  if ! sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null &&
+     ! { sudo_ apt-get update -qq && sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+    echo "fuzz: installing ${missing[*]} failed" >&2
+    exit 1
+  fi
 fi
 
 # The program's narrow texts are code page 936. Clang reads sources as UTF-8
@@ -114,6 +118,8 @@ for t in "${targets[@]}"; do
 done
 wait || true
 
+# (Written to the file first: a status set inside a pipeline would be lost
+# with the pipeline's subshell, and a finding reported as clean.)
 status=0
 {
   printf '%-20s %12s %8s %8s  %s\n' target executions cov ft result
@@ -130,5 +136,6 @@ status=0
     fi
     printf '%-20s %12s %8s %8s  %s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$result"
   done
-} | tee "$out/summary.txt"
+} >"$out/summary.txt"
+cat "$out/summary.txt"
 exit "$status"

@@ -15,6 +15,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/arch.sh"
+source "$root/scripts/interrupt.sh"
 arch=$run_arch
 build=$(build_dir_of "$arch")
 bin="$build/bin"
@@ -26,7 +27,7 @@ if [ "${1:-}" = "--headless-inside" ]; then
   cd "$bin"
   wine kestrelpad.exe >"$build/kestrelpad-run.log" 2>&1 &
   program=$!
-  bound=$((120 * ${KESTRELPAD_WAIT_SCALE:-1}))
+  bound=$((120 * kestrelpad_wait_scale))
   id=""
   deadline=$((SECONDS + bound))
   while [ $SECONDS -lt $deadline ]; do
@@ -77,7 +78,9 @@ fi
 wrap=()
 if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
   wrap=(bash "$root/scripts/emulate-i386.sh")
-  export KESTRELPAD_WAIT_SCALE=$i686_emulated_wait_scale
+  scale=$((kestrelpad_wait_scale * i686_emulated_wait_scale))
+  [ "$scale" -le "$kestrelpad_most_wait_scale" ] || scale=$kestrelpad_most_wait_scale
+  export KESTRELPAD_WAIT_SCALE=$scale
   echo "run: the 32-bit program, under qemu's i386 emulator in a private namespace"
 elif [ "$arch" = i686 ]; then
   echo "run: the 32-bit program"
@@ -86,7 +89,13 @@ elif [ -n "${KESTRELPAD_ARCH:-}" ]; then
 else
   echo "run: this host runs no 32-bit code: running the 64-bit build of the program"
 fi
-bash "$root/scripts/build.sh" "$arch" >/dev/null
+# Nothing of the build is touched before the command holds it.
+lock_build "$build"
+if ! run_waited bash "$root/scripts/build.sh" "$arch" >"$build/build.log" 2>&1; then
+  tail -40 "$build/build.log" >&2
+  echo "run: the build failed (above, and in $build/build.log)" >&2
+  exit 1
+fi
 source "$root/scripts/wine-env.sh"
 
 # adbTool beside the program: the real one when there is one, else the fake.
@@ -107,9 +116,10 @@ fi
 
 if [ -n "${DISPLAY:-}" ]; then
   cd "$bin"
-  exec "${wrap[@]}" bash "$root/scripts/wine-session.sh" wine kestrelpad.exe
+  run_waited "${wrap[@]}" bash "$root/scripts/wine-session.sh" wine kestrelpad.exe
+  exit 0
 fi
 
 echo "run: no DISPLAY - running under a private Xvfb"
-exec "${wrap[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
+run_waited "${wrap[@]}" bash "$root/scripts/headless.sh" \
   bash "$root/scripts/wine-session.sh" bash "$root/scripts/run.sh" --headless-inside

@@ -7,8 +7,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/arch.sh"
+source "$root/scripts/interrupt.sh"
 deps="$root/.deps"
 export DEBIAN_FRONTEND=noninteractive
+
+# One set-up at a time: commands started together would install and build
+# into the same places.
+mkdir -p "$deps"
+exec 7>"$deps/.setup.lock"
+if ! flock -n 7; then
+  echo "setup: waiting for the other set-up to end" >&2
+  flock 7
+fi
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -27,97 +37,139 @@ qemu_ok() {
 }
 
 . /etc/os-release
-codename=${VERSION_CODENAME:?setup: /etc/os-release names no release}
+codename=${VERSION_CODENAME:-}
+if [ -z "$codename" ]; then
+  echo "setup: /etc/os-release names no release (VERSION_CODENAME)" >&2
+  exit 1
+fi
 
-# The package sources this host's apt already uses, as "type address suite
-# entry" lines (the entry is file:number, a stanza of a .sources file or a
-# line of a .list file).
-host_sources() {
-  apt-get indextargets --no-release-info --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(SOURCESENTRY)' | sort -u
-}
-has_source() { host_sources | awk -v t="$1" -v r="$2" '$1 == t && $3 == r { found = 1 } END { exit !found }'; }
-# The key that an entry names (Signed-By), if any.
-signed_by_of() { # file:number
-  local file=${1%:*} n=${1##*:}
-  case "$file" in
-    *.sources) awk -v n="$n" 'BEGIN { s = 1 } /^[ \t]*#/ { next } /^[ \t]*$/ { if (seen) { s++; seen = 0 } next }
-                 { seen = 1 } s == n && tolower($1) == "signed-by:" && NF == 2 { print $2; exit }' "$file" ;;
-    *) sed -n "${n}p" "$file" | sed -n 's/.*\[[^]]*signed-by=\([^] ]*\).*/\1/p' ;;
-  esac
-}
-# Adds an entry of the given type and suite at the address of the host's own
-# entry for the release: a host behind a mirror or a proxy reaches it as it
-# reaches the rest.
+source "$root/scripts/apt-sources.sh"
+
+# The release as the host's apt names it (bookworm or stable), at the
+# address and with the key of the host's first entry for it: the sources
+# added go with the packages installed.
+entry=$(release_entry "$codename") || exit 1
+if [ -z "$entry" ]; then
+  # (A fresh machine may not have fetched any Release file yet.)
+  sudo_ apt-get update -qq || { echo "setup: apt-get update failed" >&2; exit 1; }
+  entry=$(release_entry "$codename") || exit 1
+fi
+if [ -z "$entry" ]; then
+  echo "setup: apt has no 'deb' entry for $codename (by that name or as stable) to take the archive's address from" >&2
+  exit 1
+fi
+read -r release_suite release_uri release_entry <<<"$entry"
+
 add_source() { # type suite
-  local type=$1 suite=$2 line uri entry key file
-  line=$(host_sources | awk -v r="$codename" '$1 == "deb" && $3 == r { print; exit }')
-  if [ -z "$line" ]; then
-    echo "setup: apt has no 'deb' entry for $codename to take the archive's address from" >&2
+  local type=$1 suite=$2 key file
+  key=$(signed_by_of "$release_entry") || key=""
+  file=/etc/apt/sources.list.d/kestrelpad-$suite-$type.sources
+  echo "setup: adding '$type $release_uri $suite main' to $file"
+  if ! { printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n' "$type" "$release_uri" "$suite"
+         [ -z "$key" ] || printf 'Signed-By: %s\n' "$key"; } | sudo_ tee "$file" >/dev/null; then
+    echo "setup: cannot write $file" >&2
     exit 1
   fi
-  uri=$(echo "$line" | awk '{ print $2 }')
-  entry=$(echo "$line" | awk '{ print $4 }')
-  key=$(signed_by_of "$entry" || true)
-  file=/etc/apt/sources.list.d/kestrelpad-$suite-$type.sources
-  echo "setup: adding '$type $uri $suite main' to $file"
-  { printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\n' "$type" "$uri" "$suite"
-    [ -z "$key" ] || printf 'Signed-By: %s\n' "$key"; } | sudo_ tee "$file" >/dev/null
 }
 
 need_apt=0
-dpkg --print-foreign-architectures | grep -qx i386 || need_apt=1
+foreign=$(dpkg --print-foreign-architectures) || foreign=""
+grep -qx i386 <<<"$foreign" || need_apt=1
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need_apt=1
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) || status=""
+  [ "$status" = "install ok installed" ] || need_apt=1
 done
 [ "$i686_emulated" = no ] || qemu_ok || need_apt=1
-has_source deb-src "$codename" || need_apt=1
-stamp_src="$deps/src/.fetched"
+has_source deb-src "$release_suite" || need_apt=1
+# Set while these scripts install: an installation that was interrupted is
+# finished before the next one.
+unfinished="$deps/.apt-unfinished"
+[ ! -f "$unfinished" ] || need_apt=1
 
 if [ "$need_apt" = 1 ]; then
   echo "setup: installing Debian packages"
+  touch "$unfinished"
   sudo_ dpkg --add-architecture i386
-  has_source deb-src "$codename" || add_source deb-src "$codename"
-  if [ "$i686_emulated" = yes ] && ! has_source deb "$codename-backports"; then
-    add_source deb "$codename-backports"
+  has_source deb-src "$release_suite" || add_source deb-src "$release_suite"
+  if [ "$i686_emulated" = yes ] && ! has_source deb "$release_suite-backports"; then
+    add_source deb "$release_suite-backports"
   fi
-  sudo_ apt-get update -qq
-  sudo_ apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
-  if [ "$i686_emulated" = yes ] && ! qemu_ok; then
-    sudo_ apt-get install -y -qq --no-install-recommends "qemu-user/$codename-backports" >/dev/null
+  if ! sudo_ apt-get update -qq; then
+    echo "setup: apt-get update failed" >&2
+    exit 1
   fi
+  if [ -f "$unfinished" ] && ! sudo_ dpkg --configure -a; then
+    echo "setup: finishing the interrupted installation (dpkg --configure -a) failed" >&2
+    exit 1
+  fi
+  if ! sudo_ apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null; then
+    echo "setup: installing the Debian packages failed: ${packages[*]}" >&2
+    exit 1
+  fi
+  if [ "$i686_emulated" = yes ] && ! qemu_ok &&
+     ! sudo_ apt-get install -y -qq --no-install-recommends "qemu-user/$release_suite-backports" >/dev/null; then
+    echo "setup: installing qemu-user from $release_suite-backports failed" >&2
+    exit 1
+  fi
+  rm -f "$unfinished"
 fi
 
 # Wine names files on the host in the charset of the Unix locale: without a
 # real zh_CN.UTF-8 locale a path holding Chinese characters cannot be made or opened.
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+locales=$(locale -a 2>/dev/null) || locales=""
+if ! grep -qix 'zh_CN\.utf-\?8' <<<"$locales"; then
   echo "setup: generating the zh_CN.UTF-8 locale"
-  sudo_ localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+  if ! sudo_ localedef -i zh_CN -f UTF-8 zh_CN.UTF-8; then
+    echo "setup: generating the zh_CN.UTF-8 locale failed" >&2
+    exit 1
+  fi
 fi
 
-mkdir -p "$deps/src"
-if [ ! -f "$stamp_src" ]; then
+# The sources are fetched into a folder of this run's own and put in place
+# whole: an interrupted fetch leaves nothing that a later run would take.
+if [ ! -f "$deps/src/.fetched" ]; then
   echo "setup: fetching library sources"
-  fetch() { (cd "$deps/src" && apt-get source -qq -o APT::Sandbox::User=root libpng1.6 libjpeg-turbo pcre2 >/dev/null 2>&1); }
+  fetching="$deps/src.fetching.$$"
+  on_exit "rm -rf '$fetching'"
+  fetch() {
+    rm -rf "$fetching" && mkdir -p "$fetching" &&
+      (cd "$fetching" && apt-get source -o APT::Sandbox::User=root libpng1.6 libjpeg-turbo pcre2) >"$deps/fetch.log" 2>&1
+  }
   # Package lists older than the deb-src entry know no sources: refresh once.
-  fetch || { sudo_ apt-get update -qq && fetch; }
-  touch "$stamp_src"
+  if ! fetch && ! { sudo_ apt-get update -qq && fetch; }; then
+    tail -20 "$deps/fetch.log" >&2
+    echo "setup: fetching the sources of libpng1.6, libjpeg-turbo and pcre2 failed (above, and in $deps/fetch.log)" >&2
+    exit 1
+  fi
+  touch "$fetching/.fetched"
+  rm -rf "$deps/src"
+  mv "$fetching" "$deps/src"
 fi
 
+lib_failed() { # log what
+  tail -50 "$1" >&2
+  echo "setup: $2 failed (above, and in $1)" >&2
+  exit 1
+}
 build_lib() { # arch name srcdir cmake-args...
   local arch=$1 name=$2 src=$3; shift 3
   local prefix="$deps/prefix-$arch"
-  [ -f "$prefix/.built-$name" ] && return 0
+  if [ -f "$prefix/.built-$name" ]; then return 0; fi
+  if [ -z "$src" ]; then
+    echo "setup: the sources of $name are missing from $deps/src (remove $deps/src to fetch them again)" >&2
+    exit 1
+  fi
   echo "setup: cross-building $name for $arch"
   local b="$deps/build/$arch/$name"
   rm -rf "$b"; mkdir -p "$deps/build/$arch" "$prefix"
   cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DDEPS_PREFIX="$prefix" "$@" >"$b.log" 2>&1 || { cat "$b.log"; exit 1; }
-  cmake --build "$b" >>"$b.log" 2>&1 || { tail -50 "$b.log"; exit 1; }
-  cmake --install "$b" >>"$b.log" 2>&1 || { tail -50 "$b.log"; exit 1; }
+        -DDEPS_PREFIX="$prefix" "$@" >"$b.log" 2>&1 || lib_failed "$b.log" "configuring $name for $arch"
+  run_waited cmake --build "$b" >>"$b.log" 2>&1 || lib_failed "$b.log" "building $name for $arch"
+  cmake --install "$b" >>"$b.log" 2>&1 || lib_failed "$b.log" "installing $name for $arch"
   touch "$prefix/.built-$name"
 }
-one_dir() { find "$deps/src" -maxdepth 1 -type d -name "$1" | head -1; }
+one_dir() { find "$deps/src" -maxdepth 1 -type d -name "$1" -print -quit; }
 
 for arch in i686 x86_64; do
   build_lib $arch libpng "$(one_dir 'libpng1.6-*')" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \

@@ -1,89 +1,109 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under Wine inside a private Xvfb.
 #
-# Two suites run: the 32-bit program's (the product) and that of the 64-bit
-# build of the same sources, so that neither rots. The 32-bit one runs
-# natively where the host runs 32-bit code, else under qemu's user-mode
-# emulator registered only inside a private namespace (scripts/emulate-i386.sh;
-# KESTRELPAD_EMULATE_I386=1 takes that way on any host). KESTRELPAD_ARCH=i686
-# or x86_64 runs the suite of that one only. Arguments go to ctest.
+# First the scripts' own tests (tests/scripts/), then two suites: the 32-bit
+# program's (the product) and that of the 64-bit build of the same sources,
+# so that neither rots. The 32-bit one runs natively where the host runs
+# 32-bit code, else under qemu's user-mode emulator registered only inside a
+# private namespace (scripts/emulate-i386.sh; KESTRELPAD_EMULATE_I386=1 takes
+# that way on any host). KESTRELPAD_ARCH=i686 or x86_64 runs the suite of that
+# one only. Arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/arch.sh"
+source "$root/scripts/interrupt.sh"
+
+# How long this host takes to start an emulated 32-bit test program when it
+# is otherwise idle (8 cores), in milliseconds: the emulated suite's bounds
+# grow with what it takes now, measured once at the suite's start.
+emulated_start_reference_ms=1500
+
+# The part that runs inside the suite's Wine session: the bounds, then ctest.
+if [ "${1:-}" = "--inside" ]; then
+  shift
+  arch=$1 scale=$2; shift 2
+  build=$(build_dir_of "$arch")
+  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
+    # The emulator's own factor, or more where this host is slower now (a
+    # loaded machine, fewer cores), within the tests' cap.
+    start=$(date +%s%N)
+    (cd "$build/bin" && wine tools_tests.exe --gtest_list_tests >/dev/null 2>&1) || true
+    took_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    factor=$(( (i686_emulated_wait_scale * took_ms + emulated_start_reference_ms - 1) / emulated_start_reference_ms ))
+    [ "$factor" -ge "$i686_emulated_wait_scale" ] || factor=$i686_emulated_wait_scale
+    scale=$(( scale * factor ))
+    [ "$scale" -le "$kestrelpad_most_wait_scale" ] || scale=$kestrelpad_most_wait_scale
+    echo "test: an emulated test program took $took_ms ms to start here (about $emulated_start_reference_ms on an idle host): every bound grows $scale times"
+    # Fewer at a time: each emulated program needs a core of its own far longer.
+    cores=$(nproc)
+    jobs=$(( cores > 3 ? cores / 2 : 2 ))
+  else
+    jobs=$(nproc)
+  fi
+  export KESTRELPAD_WAIT_SCALE=$scale
+  rc=0
+  run_waited ctest --test-dir "$build" --output-on-failure --timeout $((300 * scale)) -j "$jobs" "$@" || rc=$?
+  exit $rc
+fi
 
 describe() { # arch
   case "$1" in
-    i686) if [ "$i686_emulated" = yes ]; then
-            echo "the i686 suite under qemu's i386 emulator in a private namespace$([ "$host_32bit" = no ] && echo ' (this host runs no 32-bit code)')"
-          else
+    i686) if [ "$i686_emulated" = no ]; then
             echo "the i686 suite natively"
+          elif [ "$host_32bit" = no ]; then
+            echo "the i686 suite under qemu's i386 emulator in a private namespace (this host runs no 32-bit code)"
+          else
+            echo "the i686 suite under qemu's i386 emulator in a private namespace"
           fi ;;
     x86_64) echo "the x86_64 suite under 64-bit Wine" ;;
   esac
 }
 if [ -n "${KESTRELPAD_ARCH:-}" ]; then suites=("$KESTRELPAD_ARCH"); else suites=(i686 x86_64); fi
-plan=$(for arch in "${suites[@]}"; do describe "$arch"; done | paste -sd ';' | sed 's/;/, then /')
-echo "test: running $plan"
+plan=""
+for arch in "${suites[@]}"; do plan="${plan:+$plan, then }$(describe "$arch")"; done
+echo "test: running the scripts' own tests, then $plan"
 
-# The tests that failed, by the summary of a ctest log.
-failed_tests() { sed -n '/^The following tests FAILED:/,$p' "$1" | sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \([^()]*\)$/\1/p'; }
-# Those whose process ended by a signal. Under Wine a fault of the program
-# itself ends its process with an exit code; a signal means Wine, or the
-# emulator, died under it.
-signal_deaths() { # ctest log
-  sed -n '/^The following tests FAILED:/,$p' "$1" |
-    sed -n -E 's/^[[:space:]]*[0-9]+ - (.+) \((SEGFAULT|ILLEGAL|INTERRUPT|NUMERICAL|OTHER_FAULT|BUS_ERROR|Exception|Subprocess aborted|Subprocess killed|Child aborted)\)$/\1/p'
-}
-# Those whose program printed nothing at all: Wine ended it before it started
-# (a test program's first words are gtest's, before any test code runs).
-unstarted() { # ctest's LastTest.log
-  awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
-       /^Output:$/ { getline; getline; if ($0 == "<end of output>") print name }' "$1"
-}
+source "$root/scripts/ctest-log.sh"
 
-# Runs ctest for one suite in a Wine session of its own, its output kept in $log.
-run_suite() { # arch log ctest-args...
-  local arch=$1 log=$2; shift 2
+# Runs ctest for one suite in a private X server and a Wine session of its
+# own, its output kept in $log.
+run_suite() { # arch scale log ctest-args...
+  local arch=$1 scale=$2 log=$3; shift 3
   local wrap=()
-  [ "$arch" = i686 ] && [ "$i686_emulated" = yes ] && wrap=(bash "$root/scripts/emulate-i386.sh")
+  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then wrap=(bash "$root/scripts/emulate-i386.sh"); fi
   (
     build=$(build_dir_of "$arch")
     source "$root/scripts/wine-env.sh"
-    "${wrap[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
-      bash "$root/scripts/wine-session.sh" \
-      ctest --test-dir "$build" --output-on-failure --timeout "$timeout" -j "$(nproc)" "$@"
-  ) 2>&1 | tee "$log"
+    "${wrap[@]}" bash "$root/scripts/headless.sh" bash "$root/scripts/wine-session.sh" \
+      bash "$root/scripts/test.sh" --inside "$arch" "$scale" "$@"
+  ) 2>&1 | tee -i "$log"
 }
 
-# Each suite runs even when the one before failed; any failure fails the command.
+# The scripts' own tests run on every host: they take the ways that this
+# host's commands do not.
 failed=()
+if ! run_waited bash "$root/tests/scripts/run.sh"; then failed+=("scripts'"); fi
+
+# Each suite runs even when the one before failed; any failure fails the command.
 for arch in "${suites[@]}"; do
   build=$(build_dir_of "$arch")
-  bash "$root/scripts/build.sh" "$arch"
-  # Bounds grow for the emulated run; no check changes.
-  if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then scale=$i686_emulated_wait_scale; else scale=1; fi
-  export KESTRELPAD_WAIT_SCALE=$scale
-  timeout=$((300 * scale))
+  lock_build "$build"
+  run_waited bash "$root/scripts/build.sh" "$arch"
   log="$build/ctest.log"
   echo "test: $(describe "$arch")"
-  if run_suite "$arch" "$log" "$@"; then continue; fi
+  if run_waited run_suite "$arch" "$kestrelpad_wait_scale" "$log" "$@"; then continue; fi
   # A test that never started, or whose Wine or emulator died, says nothing
-  # of the program: each is named and, when nothing else failed, runs again
-  # and must then pass in full.
+  # of the program unless its output holds a failed check: each is named
+  # and, when nothing else failed, runs again and must then pass in full.
+  failures=() again=()
   mapfile -t failures < <(failed_tests "$log")
-  died=() silent=()
-  mapfile -t died < <(signal_deaths "$log")
-  if [ ${#failures[@]} -gt 0 ]; then
-    mapfile -t silent < <(unstarted "$build/Testing/Temporary/LastTest.log" | grep -Fx -f <(printf '%s\n' "${failures[@]}") || true)
-  fi
-  [ ${#died[@]} = 0 ] || echo "test: Wine or the emulator died by a signal under ${died[*]}: not a failure of the program, which would end with an exit code"
-  [ ${#silent[@]} = 0 ] || echo "test: Wine ended ${silent[*]} before it printed a word: the program never started"
-  mapfile -t again < <(printf '%s\n' "${died[@]}" "${silent[@]}" | sed '/^$/d' | sort -u)
+  mapfile -t again < <(blameless_failures "$log" "$build/Testing/Temporary/LastTest.log")
+  [ ${#again[@]} = 0 ] || echo "test: Wine or the emulator died under ${again[*]}, or Wine ended it before it printed a word, with no failed check in its output: not a failure of the program"
   if [ ${#again[@]} -gt 0 ] && [ ${#again[@]} = ${#failures[@]} ]; then
     echo "test: nothing else failed: running them again"
     # (Test names hold letters, digits, _ / and dots.)
     pattern=$(printf '%s\n' "${again[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
-    if run_suite "$arch" "$build/ctest-again.log" -R "^($pattern)\$"; then
+    if run_waited run_suite "$arch" "$kestrelpad_wait_scale" "$build/ctest-again.log" -R "^($pattern)\$"; then
       echo "test: the $arch suite passed, ${again[*]} on a second run"
       continue
     fi
@@ -91,7 +111,7 @@ for arch in "${suites[@]}"; do
   failed+=("$arch")
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "test: the ${failed[*]} suite failed"
+  echo "test: the ${failed[*]} tests failed"
   exit 1
 fi
-echo "test: ran $plan: all passed"
+echo "test: ran the scripts' own tests, then $plan: all passed"

@@ -1,10 +1,15 @@
-# Sourced with $arch and $build set: the Wine settings shared by the run,
-# test and bench scripts. Each build has its own prefix inside its build
-# folder, whatever WINEPREFIX the shell holds (a Wine user's own prefix is
-# never used, changed or deleted); KESTRELPAD_WINEPREFIX names another folder
-# for it. Code page 936 comes from the locale.
+# Sourced with $arch and $build set, by a command that holds the build
+# (lock_build): the Wine settings shared by the run, test and bench scripts.
+# Each build has its own prefix, whatever WINEPREFIX the shell holds (a Wine
+# user's own prefix is never used, changed or deleted): build/ARCH/wineprefix,
+# or ARCH inside the folder that KESTRELPAD_WINEPREFIX names. Code page 936
+# comes from the locale.
 if [ -n "${KESTRELPAD_WINEPREFIX:-}" ]; then
-  export WINEPREFIX="$KESTRELPAD_WINEPREFIX" KESTRELPAD_PREFIX_IS_OURS=no
+  if [ -e "$KESTRELPAD_WINEPREFIX" ] && [ ! -d "$KESTRELPAD_WINEPREFIX" ]; then
+    echo "KESTRELPAD_WINEPREFIX names a file, $KESTRELPAD_WINEPREFIX: it must name a folder, in which each build gets a prefix of its own" >&2
+    exit 1
+  fi
+  export WINEPREFIX="$KESTRELPAD_WINEPREFIX/$arch" KESTRELPAD_PREFIX_IS_OURS=no
 else
   export WINEPREFIX="$build/wineprefix" KESTRELPAD_PREFIX_IS_OURS=yes
 fi
@@ -21,12 +26,13 @@ if [ "$arch" = x86_64 ]; then
   # where it cannot run: `wine` here is the 64-bit loader itself.
   export WINEARCH=win64
   export WINELOADER=/usr/lib/wine/wine64
-  # (A link named wine would not do: the loader picks what to exec by its name.)
+  # (A link named wine would not do: the loader picks what to exec by its
+  # name.) Written aside under a name of this command's own and renamed: the
+  # one in place may be running.
   mkdir -p "$build/wine-bin"
-  # Written aside and renamed: the one in place may be running.
-  printf '#!/bin/sh\nexec %s "$@"\n' "$WINELOADER" >"$build/wine-bin/wine.new"
-  chmod +x "$build/wine-bin/wine.new"
-  mv -f "$build/wine-bin/wine.new" "$build/wine-bin/wine"
+  printf '#!/bin/sh\nexec %s "$@"\n' "$WINELOADER" >"$build/wine-bin/wine.$$"
+  chmod +x "$build/wine-bin/wine.$$"
+  mv -f "$build/wine-bin/wine.$$" "$build/wine-bin/wine"
   export PATH="$build/wine-bin:$PATH"
 else
   export WINEARCH=win32
