@@ -33,6 +33,11 @@ case "${KESTRELPAD_WAIT_SCALE:-}" in
     fi ;;
 esac
 
+if [ -n "${KESTRELPAD_WINEPREFIX:-}" ] && [ -e "$KESTRELPAD_WINEPREFIX" ] && [ ! -d "$KESTRELPAD_WINEPREFIX" ]; then
+  echo "KESTRELPAD_WINEPREFIX names a file, $KESTRELPAD_WINEPREFIX: it must name a folder, in which each build gets a prefix of its own" >&2
+  exit 2
+fi
+
 # Whether the program at $1 runs. Sets host_32bit to yes when it ran, to no
 # when the kernel refused its format (ENOEXEC: bash reports "cannot execute
 # binary file"); any other outcome (a noexec mount, a missing file, no run

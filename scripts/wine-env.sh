@@ -5,10 +5,6 @@
 # or ARCH inside the folder that KESTRELPAD_WINEPREFIX names. Code page 936
 # comes from the locale.
 if [ -n "${KESTRELPAD_WINEPREFIX:-}" ]; then
-  if [ -e "$KESTRELPAD_WINEPREFIX" ] && [ ! -d "$KESTRELPAD_WINEPREFIX" ]; then
-    echo "KESTRELPAD_WINEPREFIX names a file, $KESTRELPAD_WINEPREFIX: it must name a folder, in which each build gets a prefix of its own" >&2
-    exit 1
-  fi
   export WINEPREFIX="$KESTRELPAD_WINEPREFIX/$arch" KESTRELPAD_PREFIX_IS_OURS=no
 else
   export WINEPREFIX="$build/wineprefix" KESTRELPAD_PREFIX_IS_OURS=yes

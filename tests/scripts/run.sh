@@ -94,6 +94,9 @@ abc|stop
 CASES
 arch_run "host_32bit=no" 'echo "$kestrelpad_wait_scale"'
 check "KESTRELPAD_WAIT_SCALE unset is 1" '[ "$rc:$out" = "0:1" ]'
+: >"$work/a-file"
+arch_run "host_32bit=no KESTRELPAD_WINEPREFIX=$work/a-file" 'echo ran'
+check "KESTRELPAD_WINEPREFIX naming a file stops the command, saying it is a file" '[ "$rc" = 2 ] && [ -z "$out" ] && [[ $err == *"names a file"* ]]'
 
 # --- An interrupt ends everything below the script and runs its clean-ups ---
 # The fixture holds a folder, a child, a grandchild, and a process in a
