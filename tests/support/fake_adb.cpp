@@ -205,6 +205,10 @@ FakeAdb::Rule FakeAdb::on(const Match& match) {
 std::string FakeAdb::programPath() { return fakeProgram("adb.exe"); }
 std::string FakeAdb::netstatPath() { return fakeProgram("netstat.exe"); }
 
+std::string FakeAdb::commandLine(std::string_view args) {
+  return "\"" + programPath() + "\" " + std::string(args);
+}
+
 std::string FakeAdb::copyProgramInto(const std::string& folder, std::string_view name) {
   CreateDirectoryA(folder.c_str(), nullptr);
   std::string copy = folder + "\\" + std::string(name);
