@@ -115,9 +115,9 @@ class FakeAdb {
     size_t index_;
   };
 
-  // Makes a fresh script folder and points FAKE_ADB_SCRIPT (inherited by
-  // children) at it.
-  FakeAdb();
+  // Makes a fresh script folder, whose name begins with folderTag, and points
+  // FAKE_ADB_SCRIPT (inherited by children) at it.
+  explicit FakeAdb(std::string_view folderTag = "fakeadb");
   // Ends runs still going (hanging ones, and any run of the fake in the test
   // program's job, whether it has logged itself yet or not), clears the
   // variable, removes the folder.

@@ -214,6 +214,17 @@ TEST(FakeAdb, RefusesToRunWithoutAScriptFolder) {
   EXPECT_EQ(r.error, "fake adb: FAKE_ADB_SCRIPT is not set\r\n");
 }
 
+// Guards against reading the folder's name in its narrow form, which Wine
+// cuts short by a byte for each Chinese character.
+TEST(FakeAdb, FindsItsScriptInAFolderWhoseNameHoldsChineseAndABlank) {
+  FakeAdb fake("假 adb 脚本");
+  fake.on("devices", Reply().out("List of devices attached\r\n"));
+  Result r = runAdb("devices");
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.bytes, "List of devices attached\r\n");
+  EXPECT_EQ(fake.runCount("devices"), 1);
+}
+
 TEST(FakeAdb, RunsFromARelativePathInTheCurrentFolder) {
   FakeAdb fake;
   TempDir dir("cwd");
