@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include "bridge/adb_command_line.h"
 #include "bridge/common_routines.h"
 #include "bridge/process_runner.h"
 #include "platform/handle_owner.h"
@@ -16,15 +17,8 @@ bool AdbClient::runAdb(std::optional<std::string_view> serial, std::string_view 
   // Without a program the command line would start whatever its first
   // argument word names; start nothing instead.
   if (adbPath.empty()) return false;
-  std::string commandLine = adbPath;
-  if (serial) {
-    commandLine += " -s ";
-    commandLine += *serial;
-  }
-  commandLine += ' ';
-  commandLine += arguments;
-  return runProcessCaptured(commandLine, stdoutText, stdoutBytes, errorText, exitCode,
-                            adbProgram.empty() ? nullptr : &adbProgram, eachRead);
+  return runProcessCaptured(adbCommandLine(adbPath, serial, arguments), stdoutText, stdoutBytes, errorText,
+                            exitCode, adbProgram.empty() ? nullptr : &adbProgram, eachRead);
 }
 
 bool AdbClient::fileExists(std::string_view path) {

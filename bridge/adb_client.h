@@ -33,7 +33,7 @@ class AdbClient {
     return *this;
   }
 
-  // adb program + [" -s " + serial] + " " + arguments, nothing quoted.
+  // Runs adbCommandLine(adb path, serial, arguments) (bridge/adb_command_line.h).
   // `eachRead` as for runProcessCaptured.
   virtual bool runAdb(std::optional<std::string_view> serial, std::string_view arguments,
                       std::string* stdoutText = nullptr, Bytes* stdoutBytes = nullptr,

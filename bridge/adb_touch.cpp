@@ -1,4 +1,5 @@
 #include "bridge/adb_client.h"
+#include "bridge/adb_command_line.h"
 #include "bridge/process_runner.h"
 #include "platform/regex.h"
 #include "platform/text.h"
@@ -29,8 +30,7 @@ int AdbClient::startGetevent(const DeviceRecord& device) {
     SetHandleInformation(geteventPipeRead, HANDLE_FLAG_INHERIT, 0);
     // Without an adb program the line would start whatever its first word names.
     if (!adbPath.empty()) {
-      std::string commandLine = adbPath + " -s " + device.serial + " shell getevent";
-      startHiddenChild(commandLine, geteventPipeWrite, adbProgram.empty() ? nullptr : &adbProgram,
+      startHiddenChild(adbCommandLine(adbPath, device.serial, "shell getevent"), geteventPipeWrite, adbProgram.empty() ? nullptr : &adbProgram,
                        nullptr, geteventStartup, geteventProcess);
     }
   }

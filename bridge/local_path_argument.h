@@ -1,4 +1,5 @@
-// A local file path as one argument of an adb command line.
+// A local file path as one word of an adb command line: the program word or
+// an argument.
 #pragma once
 
 #include <string>

@@ -34,19 +34,19 @@ TEST(ProcessRunner, FillsTheOutPlacesThatItsOutcomeNames) {
   fake.on("fail", Reply().out("error: no devices\r\n").exit(1));
 
   Outputs quiet;
-  EXPECT_TRUE(run(fake.programPath() + " quiet", quiet));
+  EXPECT_TRUE(run(FakeAdb::commandLine("quiet"), quiet));
   EXPECT_EQ(quiet.text, "");
   EXPECT_TRUE(quiet.bytes.empty());
   EXPECT_EQ(quiet.code, 0u);
   EXPECT_EQ(quiet.error, "unset-error");
 
   Outputs binary;
-  EXPECT_TRUE(run(fake.programPath() + " png", binary));
+  EXPECT_TRUE(run(FakeAdb::commandLine("png"), binary));
   EXPECT_EQ(asText(binary.bytes), png);
   EXPECT_EQ(binary.text, std::string("\x89PNG\r\n\x1a\n"));
 
   Outputs failed;
-  EXPECT_FALSE(run(fake.programPath() + " fail", failed));
+  EXPECT_FALSE(run(FakeAdb::commandLine("fail"), failed));
   EXPECT_EQ(failed.code, 1u);
   EXPECT_EQ(failed.error, "error: no devices\r\n");
   EXPECT_EQ(failed.text, "unset-text");
@@ -211,7 +211,7 @@ TEST(AdbClient, WithoutAnAdbPathNothingIsStarted) {
   std::uint32_t code = 5;
   Bytes bytes = toBytes("kept");
   // The first argument word would otherwise be taken as the program.
-  EXPECT_FALSE(client.runAdb(std::nullopt, FakeAdb::programPath() + " devices", &out, &bytes, &err, &code));
+  EXPECT_FALSE(client.runAdb(std::nullopt, FakeAdb::commandLine("devices"), &out, &bytes, &err, &code));
   EXPECT_EQ(out, "kept");
   EXPECT_EQ(err, "kept");
   EXPECT_EQ(code, 5u);

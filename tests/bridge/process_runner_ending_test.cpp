@@ -26,7 +26,7 @@ struct Outcome {
 
 Outcome run(const std::string& args) {
   Outcome o;
-  o.ok = runProcessCaptured(FakeAdb::programPath() + " " + args, &o.text, &o.bytes, &o.error, &o.code);
+  o.ok = runProcessCaptured(FakeAdb::commandLine(args), &o.text, &o.bytes, &o.error, &o.code);
   return o;
 }
 
@@ -133,7 +133,7 @@ TEST(ProcessRunnerEnding, ARunThatAsksForNoOutputKeepsNoneButHandsOnEveryRead) {
   auto runWatched = [&] {
     seen = 0;
     AllocationWatch watch;
-    bool ok = runProcessCaptured(FakeAdb::programPath() + " logcat -d", nullptr, nullptr, nullptr, nullptr,
+    bool ok = runProcessCaptured(FakeAdb::commandLine("logcat -d"), nullptr, nullptr, nullptr, nullptr,
                                  nullptr, &eachRead);
     largestAllocation = watch.largest();
     return ok;

@@ -19,7 +19,7 @@ struct Outcome {
 
 Outcome runAdb(const std::string& args) {
   Outcome o;
-  o.ok = runProcessCaptured(FakeAdb::programPath() + " " + args, &o.text, nullptr, nullptr, nullptr);
+  o.ok = runProcessCaptured(FakeAdb::commandLine(args), &o.text, nullptr, nullptr, nullptr);
   return o;
 }
 
@@ -96,7 +96,7 @@ TEST(ProcessRunnerIsolation, ConcurrentOutputsNeverMix) {
       for (int r = 0; r < kRuns; ++r) {
         std::string out, err;
         std::uint32_t code = 99;
-        bool ok = runProcessCaptured(FakeAdb::programPath() + " -s T" + std::to_string(t) + " shell cat",
+        bool ok = runProcessCaptured(FakeAdb::commandLine("-s T" + std::to_string(t) + " shell cat"),
                                      &out, nullptr, &err, &code);
         bool right = (t % 2 == 0) ? ok && code == 0 && out == outputOf(t) && err.empty()
                                   : !ok && code == 1 && err == outputOf(t) && out.empty();

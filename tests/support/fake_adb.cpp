@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kScriptVariable = "FAKE_ADB_SCRIPT";
+constexpr const wchar_t* kScriptVariable = L"FAKE_ADB_SCRIPT";
 
 std::string fakeProgram(const char* name) { return programDirectory() + "\\fake\\" + name; }
 
@@ -185,15 +185,15 @@ FakeAdb::Rule& FakeAdb::Rule::cycle() {
   return *this;
 }
 
-FakeAdb::FakeAdb() : dir_("fakeadb") {
+FakeAdb::FakeAdb(std::string_view folderTag) : dir_(folderTag) {
   writeScript();
-  SetEnvironmentVariableA(kScriptVariable, dir_.path().c_str());
+  SetEnvironmentVariableW(kScriptVariable, toWide(dir_.path()).c_str());
 }
 
 FakeAdb::~FakeAdb() {
   killRunning();
   endRunsInJob();
-  SetEnvironmentVariableA(kScriptVariable, nullptr);
+  SetEnvironmentVariableW(kScriptVariable, nullptr);
 }
 
 FakeAdb::Rule FakeAdb::on(const Match& match) {
@@ -204,6 +204,10 @@ FakeAdb::Rule FakeAdb::on(const Match& match) {
 
 std::string FakeAdb::programPath() { return fakeProgram("adb.exe"); }
 std::string FakeAdb::netstatPath() { return fakeProgram("netstat.exe"); }
+
+std::string FakeAdb::commandLine(std::string_view args) {
+  return "\"" + programPath() + "\" " + std::string(args);
+}
 
 std::string FakeAdb::copyProgramInto(const std::string& folder, std::string_view name) {
   CreateDirectoryA(folder.c_str(), nullptr);

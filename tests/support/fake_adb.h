@@ -115,9 +115,9 @@ class FakeAdb {
     size_t index_;
   };
 
-  // Makes a fresh script folder and points FAKE_ADB_SCRIPT (inherited by
-  // children) at it.
-  FakeAdb();
+  // Makes a fresh script folder, whose name begins with folderTag, and points
+  // FAKE_ADB_SCRIPT (inherited by children) at it.
+  explicit FakeAdb(std::string_view folderTag = "fakeadb");
   // Ends runs still going (hanging ones, and any run of the fake in the test
   // program's job, whether it has logged itself yet or not), clears the
   // variable, removes the folder.
@@ -132,6 +132,9 @@ class FakeAdb {
   // Full Windows paths of the fake programs next to the test program.
   static std::string programPath();
   static std::string netstatPath();
+  // A command line that starts the fake adb with these arguments: its path
+  // quoted, since the test program's folder may hold a blank.
+  static std::string commandLine(std::string_view args);
   // Copies the fake adb to folder\name (making the folder), for code that
   // starts adb by a relative path such as .\adbTool\adb.exe; returns the
   // copy's full path. The copy answers to the base name of `name`.

@@ -13,16 +13,16 @@
 
 TempDir::TempDir(std::string_view tag) {
   static std::atomic<int> serial{0};
-  char temp[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof temp, temp);
-  std::string base(temp, n < sizeof temp ? n : 0);
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  std::string base = fromWide(std::wstring_view(temp, n <= MAX_PATH ? n : 0));
   if (base.empty()) base = ".\\";
   if (base.back() != '\\') base += '\\';
   // The process id keeps parallel test processes apart, the serial the folders of one process.
   for (;;) {
     std::string candidate = base + std::string(tag) + "-" + text::fromInt(GetCurrentProcessId()) + "-" +
                             text::fromInt(++serial) + "-" + text::fromInt(GetTickCount() % 100000);
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+    if (CreateDirectoryW(toWide(candidate).c_str(), nullptr)) {
       path_ = candidate;
       return;
     }
@@ -36,7 +36,8 @@ TempDir::TempDir(std::string_view tag) {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(path_), ignored);
+  // Wide: the narrow form would be read as another code page than 936.
+  std::filesystem::remove_all(std::filesystem::path(toWide(path_)), ignored);
 }
 
 std::string TempDir::file(std::string_view name) const { return path_ + "\\" + std::string(name); }

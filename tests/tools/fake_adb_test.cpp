@@ -25,15 +25,15 @@ struct Result {
   std::string error;  // output up to the first zero byte otherwise
 };
 
-Result run(const std::string& program, std::string_view args) {
+Result run(const std::string& commandLine) {
   Result r;
   Bytes out;
-  r.ok = runProcessCaptured(program + " " + std::string(args), nullptr, &out, &r.error, &r.exitCode);
+  r.ok = runProcessCaptured(commandLine, nullptr, &out, &r.error, &r.exitCode);
   r.bytes = std::string(asText(out));
   return r;
 }
 
-Result runAdb(std::string_view args) { return run(FakeAdb::programPath(), args); }
+Result runAdb(std::string_view args) { return run(FakeAdb::commandLine(args)); }
 
 // A child started with a pipe of our own, for watching output arrive.
 class PipedChild {
@@ -104,7 +104,7 @@ TEST(FakeAdb, RulesMatchInOrderByKindAndProgram) {
       {FakeAdb::netstatPath(), "devices", "exact"},
   };
   for (const Case& c : cases) {
-    Result r = run(c.program, c.args);
+    Result r = run("\"" + c.program + "\" " + c.args);
     EXPECT_TRUE(r.ok) << c.args;
     EXPECT_EQ(r.bytes, c.want) << c.args;
   }
@@ -122,8 +122,9 @@ TEST(FakeAdb, LogsTheRawArgumentTextExactly) {
       "devices", "-s  shell  ls", "shell \"a b\" 'c'", "-s SER shell echo \"\\\\x\"", "shell echo \t\"x\"\r\ny",
   };
   for (const char* args : argsList) EXPECT_TRUE(runAdb(args).ok) << args;
-  // A quoted program word is skipped as a whole.
-  EXPECT_TRUE(run("\"" + FakeAdb::programPath() + "\"", "version").ok);
+  // An unquoted program word ends at its first blank.
+  TempDir plain("plain");
+  EXPECT_TRUE(run(FakeAdb::copyProgramInto(plain.path()) + " version").ok);
 
   std::vector<FakeRun> runs = fake.runs();
   ASSERT_EQ(runs.size(), std::size(argsList) + 1);
@@ -213,6 +214,17 @@ TEST(FakeAdb, RefusesToRunWithoutAScriptFolder) {
   EXPECT_EQ(r.error, "fake adb: FAKE_ADB_SCRIPT is not set\r\n");
 }
 
+// Guards against reading the folder's name in its narrow form, which Wine
+// cuts short by a byte for each Chinese character.
+TEST(FakeAdb, FindsItsScriptInAFolderWhoseNameHoldsChineseAndABlank) {
+  FakeAdb fake("假 adb 脚本");
+  fake.on("devices", Reply().out("List of devices attached\r\n"));
+  Result r = runAdb("devices");
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.bytes, "List of devices attached\r\n");
+  EXPECT_EQ(fake.runCount("devices"), 1);
+}
+
 TEST(FakeAdb, RunsFromARelativePathInTheCurrentFolder) {
   FakeAdb fake;
   TempDir dir("cwd");
@@ -221,7 +233,7 @@ TEST(FakeAdb, RunsFromARelativePathInTheCurrentFolder) {
   char before[MAX_PATH];
   GetCurrentDirectoryA(sizeof before, before);
   ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
-  Result r = run(".\\adbTool\\adb.exe", "version");
+  Result r = run(".\\adbTool\\adb.exe version");
   SetCurrentDirectoryA(before);
   EXPECT_EQ(r.bytes, "Android Debug Bridge version 1.0.41\r\n");
   std::vector<FakeRun> runs = fake.runs();
@@ -256,7 +268,7 @@ TEST(FakeAdb, GatedChunksArriveOneByOne) {
   const std::string second = fake.file("second"), third = fake.file("third");
   fake.on("install a.apk",
           Reply().chunk(0, "[  5%]\r").chunkAfterGate(second, "[ 50%]\r").chunkAfterGate(third, "Success\r\n"));
-  PipedChild child(FakeAdb::programPath() + " install a.apk");
+  PipedChild child(FakeAdb::commandLine("install a.apk"));
   ASSERT_TRUE(child.started());
   // Each gate opens only after the read before it, so each read finds the one
   // chunk written since.
@@ -291,7 +303,7 @@ TEST(FakeAdb, GateHoldsTheOutputUntilItsFileExists) {
 TEST(FakeAdb, HangingRunKeepsRunningUntilKilled) {
   FakeAdb fake;
   fake.on(Match::prefix("shell getevent"), Reply().out("/dev/input/event2: 0003 0035 000001c2\r\n").hang());
-  PipedChild child(FakeAdb::programPath() + " shell getevent -lt");
+  PipedChild child(FakeAdb::commandLine("shell getevent -lt"));
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.read(), "/dev/input/event2: 0003 0035 000001c2\r\n");
   EXPECT_TRUE(child.stillRunningAfter(300));

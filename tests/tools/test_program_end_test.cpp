@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/handle_owner.h"
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
@@ -38,11 +39,11 @@ bool startAndLeave(const std::string& args) {
 // behind and exits, then ends once the parent has seen them (the gate file
 // named by the variable), ending neither.
 TEST(TestProgramEndChild, LeavesHangingRunsBehind) {
-  const char* gate = std::getenv("KESTRELPAD_LEAVE_RUNS_CHILD");
+  const std::optional<std::string> gate = environmentVariable(kGateVariable);
   if (!gate) GTEST_SKIP() << "runs as a child of TestProgramEnd tests";
   ASSERT_TRUE(startAndLeave("hang"));
   ASSERT_TRUE(startAndLeave("leave-behind"));
-  ASSERT_TRUE(waitUntil([&] { return fileExists(gate); }));
+  ASSERT_TRUE(waitUntil([&] { return fileExists(*gate); }));
 }
 
 TEST(TestProgramEnd, EndsEveryProcessItStartedAndTheirs) {

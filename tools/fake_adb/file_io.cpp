@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/handle_owner.h"
 #include "platform/text.h"
+#include "platform/wide.h"
 
 namespace fakeadb {
 
@@ -39,7 +40,7 @@ bool writeWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 bool appendToFile(const std::string& path, std::string_view bytes) {
-  OwnedHandle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+  OwnedHandle f(CreateFileW(toWide(path).c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   return f && writeAll(f.get(), bytes);
 }

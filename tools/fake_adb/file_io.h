@@ -1,6 +1,7 @@
 // Whole-file reads and writes of raw bytes (no line-end translation) as text, and the
 // named lock that keeps the fake adb's runs and the test helper apart inside
-// one script folder.
+// one script folder. Paths are code-page-936 texts, whatever the system's
+// ANSI code page.
 #pragma once
 
 #include <string>

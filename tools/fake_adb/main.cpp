@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tools/fake_adb/command_line.h"
@@ -35,15 +36,6 @@ std::string modulePath() {
   char path[MAX_PATH * 2];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   return std::string(path, n < sizeof path ? n : 0);
-}
-
-std::string environmentValue(const char* name) {
-  DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
-  if (!n) return {};
-  std::string v(n, '\0');
-  DWORD got = GetEnvironmentVariableA(name, v.data(), n);
-  v.resize(got < n ? got : 0);
-  return v;
 }
 
 std::string currentDirectory() {
@@ -94,7 +86,7 @@ long long microsecondsNow() {
 
 int main() {
   const std::string args(argumentText(GetCommandLineA()));
-  const std::string folder = environmentValue("FAKE_ADB_SCRIPT");
+  const std::string folder = environmentVariable(L"FAKE_ADB_SCRIPT").value_or("");
   if (folder.empty()) {
     print("fake adb: FAKE_ADB_SCRIPT is not set\r\n");
     return 1;
