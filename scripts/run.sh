@@ -65,7 +65,10 @@ if [ "${1:-}" = "--headless-inside" ]; then
   if [ "$shown" = yes ]; then
     echo "run: the main window is up with the live picture shown; screenshot saved to $shot"
   elif [ -n "${FAKE_ADB_SCRIPT:-}" ]; then
-    echo "run: the main window is up, but the live picture was not shown within $bound s; screenshot saved to $shot"
+    # The demonstration device always has a picture: not seeing it is a failure.
+    echo "run: the main window is up, but the live picture was not shown within $bound s; screenshot saved to $shot" >&2
+    kill "$program" 2>/dev/null || true
+    exit 1
   else
     echo "run: the main window is up (with a real adb the live picture is not checked); screenshot saved to $shot"
   fi
