@@ -15,8 +15,10 @@ source "$root/scripts/interrupt.sh"
 
 # How long this host takes to start an emulated 32-bit test program when it
 # is otherwise idle (8 cores), in milliseconds: the emulated suite's bounds
-# grow with what it takes now, measured once at the suite's start.
-emulated_start_reference_ms=1500
+# grow with what it takes now, measured once at the suite's start, by at
+# most emulated_most_factor (a test that hangs must still end within CI's time).
+emulated_start_reference_ms=400
+emulated_most_factor=10
 
 # The part that runs inside the suite's Wine session: the bounds, then ctest.
 if [ "${1:-}" = "--inside" ]; then
@@ -31,6 +33,7 @@ if [ "${1:-}" = "--inside" ]; then
     took_ms=$(( ($(date +%s%N) - start) / 1000000 ))
     factor=$(( (i686_emulated_wait_scale * took_ms + emulated_start_reference_ms - 1) / emulated_start_reference_ms ))
     [ "$factor" -ge "$i686_emulated_wait_scale" ] || factor=$i686_emulated_wait_scale
+    [ "$factor" -le "$emulated_most_factor" ] || factor=$emulated_most_factor
     scale=$(( scale * factor ))
     [ "$scale" -le "$kestrelpad_most_wait_scale" ] || scale=$kestrelpad_most_wait_scale
     echo "test: an emulated test program took $took_ms ms to start here (about $emulated_start_reference_ms on an idle host): every bound grows $scale times"
