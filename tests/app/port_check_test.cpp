@@ -176,30 +176,46 @@ TEST(PortCheck, FindsThePortHolderThroughNetstat) {
 }
 
 TEST(PortCheck, ANetstatThatDoesNotEndInTimeIsEndedAndFindsNoHolder) {
-  FakeAdb fake;
-  // A holder line already printed does not count: the listing never finished.
-  fake.on(Match::exact("-ano").forProgram("netstat"),
-          Reply().out("  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       " +
-                      text::fromInt(static_cast<int>(GetCurrentProcessId())) + "\r\n")
-              .hang());
-  FakeNetstatFolder folder;
-  ASSERT_TRUE(folder.ok());
+  // The bound runs from before netstat starts, and a start can take longer
+  // than any fixed bound on a loaded machine: a try whose netstat had not
+  // printed by the time its bound passed shows nothing of a listing cut short,
+  // and the next try doubles the bound.
+  for (int boundMs = 3000;; boundMs *= 2) {
+    SCOPED_TRACE(boundMs);
+    FakeAdb fake;
+    const std::string printed = fake.file("printed");
+    // A holder line already printed does not count: the listing never finished.
+    fake.on(Match::exact("-ano").forProgram("netstat"),
+            Reply()
+                .out("  TCP    127.0.0.1:5037         0.0.0.0:0              LISTENING       " +
+                     text::fromInt(static_cast<int>(GetCurrentProcessId())) + "\r\n")
+                .mark(printed)
+                .hang());
+    FakeNetstatFolder folder;
+    ASSERT_TRUE(folder.ok());
 
-  int pid = -7;
-  std::string name = "untouched";
-  EXPECT_FALSE(findPortHolder(5037, pid, name, 3000));
-  EXPECT_EQ(pid, 0);
-  EXPECT_EQ(name, "untouched");
+    int pid = -7;
+    std::string name = "untouched";
+    EXPECT_FALSE(findPortHolder(5037, pid, name, boundMs));
+    EXPECT_EQ(pid, 0);
+    EXPECT_EQ(name, "untouched");
 
-  std::vector<FakeRun> runs = fake.runs();
-  ASSERT_EQ(runs.size(), 1u);
-  // Ended by the port check, not left hanging for the fake's clean-up.
-  HANDLE netstat = OpenProcess(SYNCHRONIZE, FALSE, runs[0].pid);
-  if (netstat) {
-    EXPECT_EQ(WaitForSingleObject(netstat, kEventWaitMs), WAIT_OBJECT_0);
-    CloseHandle(netstat);
+    std::vector<FakeRun> runs = fake.runs();
+    ASSERT_LE(runs.size(), 1u);
+    if (!fileExists(printed)) {
+      ASSERT_LT(boundMs, kEventWaitMs) << "netstat never printed within the bound";
+      continue;
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    // Ended by the port check, not left hanging for the fake's clean-up.
+    HANDLE netstat = OpenProcess(SYNCHRONIZE, FALSE, runs[0].pid);
+    if (netstat) {
+      EXPECT_EQ(WaitForSingleObject(netstat, kEventWaitMs), WAIT_OBJECT_0);
+      CloseHandle(netstat);
+    }
+    EXPECT_EQ(fake.killRunning(), 0);
+    return;
   }
-  EXPECT_EQ(fake.killRunning(), 0);
 }
 
 }  // namespace

@@ -64,9 +64,8 @@ bool runsTheFake(HANDLE process) {
 // that is still starting, or waiting for the folder's lock, has no line in
 // the log yet, and would hang once it got past it.
 void endRunsInJob() {
-  for (DWORD id : jobMemberIds()) {
-    OwnedHandle process(OpenProcess(kEndAccess, FALSE, id));
-    if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
+  for (const OwnedHandle& process : openJobMembersAmong(jobMemberIds(), kEndAccess)) {
+    if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;
     if (runsTheFake(process.get()) && TerminateProcess(process.get(), 1))
       WaitForSingleObject(process.get(), static_cast<DWORD>(kEventWaitMs));
   }

@@ -60,3 +60,14 @@ std::vector<DWORD> jobMemberIds() {
     return ids;
   }
 }
+
+std::vector<OwnedHandle> openJobMembersAmong(const std::vector<DWORD>& ids, DWORD access) {
+  std::vector<OwnedHandle> members;
+  for (DWORD id : ids) {
+    // IsProcessInJob asks for the full query right under Wine.
+    OwnedHandle process(OpenProcess(access | PROCESS_QUERY_INFORMATION, FALSE, id));
+    // The handle holds the process: the one checked is the one handed out.
+    if (process && job && isInThisProgramsJob(process.get())) members.push_back(std::move(process));
+  }
+  return members;
+}

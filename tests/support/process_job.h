@@ -20,6 +20,8 @@
 
 #include <vector>
 
+#include "platform/handle_owner.h"
+
 // Puts this process into a new job of that kind. Called once, by the test
 // programs' main, before any test runs. False (GetLastError says why) when the
 // system refused: the program then runs without the job.
@@ -32,3 +34,10 @@ bool isInThisProgramsJob(HANDLE process);
 // The ids of the processes in this program's job, this program excepted;
 // none when it has no job.
 std::vector<DWORD> jobMemberIds();
+
+// Opens, with `access`, each process under these ids that belongs to this
+// program's job, and leaves out the others. An id is only a name until it is
+// opened: a member that ends after the ids were read leaves its id free, and
+// Wine hands it on to a process of any program, another test program's run of
+// the fake adb among them.
+std::vector<OwnedHandle> openJobMembersAmong(const std::vector<DWORD>& ids, DWORD access);

@@ -5,7 +5,10 @@
 // test's time-out.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <cstdlib>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/fake_adb.h"
 #include "tests/support/files.h"
+#include "tests/support/process_job.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -94,6 +98,90 @@ TEST(FakeAdb, EndsItsRunsWhetherTheyHaveLoggedThemselvesOrNot) {
     EXPECT_TRUE(fake.runs().empty());
   }
   EXPECT_EQ(WaitForSingleObject(starting.get(), kEventWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+// A run of the fake outside this program's job, as another test program's
+// run is: started suspended, with the session's desktop process (in no job)
+// as its parent, and held in a job of its own that ends it when it goes and
+// when the test program ends, however it ends.
+class RunOutsideTheJob {
+ public:
+  RunOutsideTheJob() {
+    DWORD desktopId = processIdNamed(L"explorer.exe");
+    OwnedHandle desktop(OpenProcess(PROCESS_CREATE_PROCESS, FALSE, desktopId));
+    job_.reset(CreateJobObjectW(nullptr, nullptr));
+    if (!desktop || !job_) return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) return;
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<unsigned char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    HANDLE parent = desktop.get();
+    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return;
+    bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent,
+                                            sizeof parent, nullptr, nullptr);
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.lpAttributeList = attributes;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + toWide(FakeAdb::programPath()) + L"\" devices";
+    bool started = listed && CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                                            CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                            &si.StartupInfo, &pi);
+    DeleteProcThreadAttributeList(attributes);
+    if (!started) return;
+    CloseHandle(pi.hThread);
+    process_.reset(pi.hProcess);
+    if (!AssignProcessToJobObject(job_.get(), process_.get())) TerminateProcess(process_.get(), 1);
+  }
+  ~RunOutsideTheJob() {
+    if (process_) TerminateProcess(process_.get(), 1);
+  }
+  RunOutsideTheJob(const RunOutsideTheJob&) = delete;
+  RunOutsideTheJob& operator=(const RunOutsideTheJob&) = delete;
+
+  // Running, and in its own job only.
+  bool ready() const {
+    BOOL inOwnJob = FALSE;
+    return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT &&
+           IsProcessInJob(process_.get(), job_.get(), &inOwnJob) && inOwnJob;
+  }
+  HANDLE handle() const { return process_.get(); }
+  DWORD id() const { return GetProcessId(process_.get()); }
+
+ private:
+  static DWORD processIdNamed(const wchar_t* name) {
+    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry))
+      if (_wcsicmp(entry.szExeFile, name) == 0) return entry.th32ProcessID;
+    return 0;
+  }
+
+  OwnedHandle job_;      // declared first: it outlives the process handle
+  OwnedHandle process_;
+};
+
+// The fixture ends the runs of the fake it finds in its job by their ids; a
+// member that ends after the ids were read leaves its id to another process,
+// and a run of the fake that another test program has just started, under
+// that id, would be ended before it logged itself. Only processes of this
+// program's job come out of the ids.
+TEST(TestProgramJob, OpensOnlyItsOwnMembersWhateverIdsItIsGiven) {
+  RunOutsideTheJob outside;
+  ASSERT_TRUE(outside.ready());
+  ASSERT_FALSE(isInThisProgramsJob(outside.handle()));
+  child_process::SuspendedCopy member;
+  ASSERT_TRUE(member.started());
+
+  std::vector<OwnedHandle> opened =
+      openJobMembersAmong({outside.id(), static_cast<DWORD>(member.pid())}, SYNCHRONIZE);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(GetProcessId(opened[0].get()), static_cast<DWORD>(member.pid()));
 }
 
 }  // namespace
