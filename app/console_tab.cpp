@@ -90,17 +90,16 @@ std::size_t characterStartFrom(std::string_view bytes, std::size_t from, std::si
 }
 
 // Where what is shown of the kept part begins, from 1 on: the part holds one
-// byte more than is shown. A line start is best; else a character start
-// that a byte standing alone shows (LF and every byte below 0x40 do, since
-// no double-byte character holds one); each only where it leaves something
-// to show. Else the part's first character start from 1 on, which only the
-// reading from the text's first byte knows: a long run of double-byte
-// characters reads as whole characters from its second byte as well, and a
-// text cut inside a character ends on a lone first half either way.
+// byte more than is shown. A line start, where a byte other than CR and LF
+// follows it: one with only the last line's end after it shows nothing.
+// Else the part's first character start from 1 on, which only the reading
+// from the text's first byte knows: a long run of double-byte characters
+// reads as whole characters from its second byte as well, and a text cut
+// inside a character ends on a lone first half either way.
 std::size_t shownStart(std::string_view part, std::size_t characterStart) {
-  if (std::size_t lf = part.find('\n'); lf != std::string_view::npos && lf + 1 < part.size()) return lf + 1;
-  for (std::size_t at = 0; at + 1 < part.size(); ++at)
-    if (static_cast<unsigned char>(part[at]) < 0x40) return at + 1;
+  if (std::size_t lf = part.find('\n');
+      lf != std::string_view::npos && part.find_first_not_of("\r\n", lf + 1) != std::string_view::npos)
+    return lf + 1;
   return characterStart;
 }
 

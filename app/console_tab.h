@@ -37,10 +37,9 @@ class OutputTail {
   // The whole text when nothing was dropped. Otherwise the kept part from
   // its first line start, after the line "（前面 N 字节的输出未保留）" + CR LF,
   // where N counts every byte of the text in front of what is shown. Where
-  // no line start leaves anything to show, the part is shown from the first
-  // character start that a byte below 0x40 shows (no double-byte character
-  // holds such a byte), and where none does either, from its first
-  // character start in code page 936, as read from the text's first byte.
+  // no line start leaves anything but line ends to show, the part is shown
+  // from its first character start in code page 936, as read from the
+  // text's first byte.
   std::string text() const;
 
  private:

@@ -63,9 +63,10 @@ void startupCheckThread() {
   bool found = findPortHolder(kAdbServerPort, pid, name);
   if (!found || terminateProcessById(pid)) {
     // A missing adb shows its own error box here and leaves the path empty;
-    // the program opens all the same.
-    adbClient->setAdbPath(adbExecutablePath);
-    adbClient->startServer();
+    // the program opens all the same. One that passes for a program but that
+    // the system will not start is no better, and is said to be so too.
+    if (adbClient->setAdbPath(adbExecutablePath) && !adbClient->startServerIfAdbRuns())
+      messageBox(kBadAdbMessage, MB_OK | MB_ICONERROR | MB_TASKMODAL, kBadAdbTitle);
     splashWindow[SplashControl::标签1].raiseFeedback(0, 0);
     return;
   }

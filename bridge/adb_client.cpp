@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <vector>
+
 #include "bridge/adb_command_line.h"
 #include "bridge/common_routines.h"
 #include "bridge/process_runner.h"
@@ -29,32 +31,54 @@ bool AdbClient::isProgramFile(std::string_view path) {
   // Opening a folder this way fails.
   OwnedHandle f{CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!f) return false;
-  // Only the two places that tell are read, whatever the file's size: a read
-  // that reaches past the end comes back short.
-  auto readAt = [&](std::uint64_t offset, unsigned char* into, DWORD size) {
+  LARGE_INTEGER fileSize{};
+  if (!f || !GetFileSizeEx(f.get(), &fileSize)) return false;
+  const std::uint64_t size = static_cast<std::uint64_t>(fileSize.QuadPart);
+  // Only the headers are read, whatever the file's size: a read that reaches
+  // past the end comes back short.
+  auto readAt = [&](std::uint64_t offset, unsigned char* into, DWORD count) {
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    return ReadFile(f.get(), into, size, &got, &at) && got == size;
+    return ReadFile(f.get(), into, count, &got, &at) && got == count;
+  };
+  auto le = [](const unsigned char* at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | at[i];
+    return v;
   };
   // "MZ" opens many a file; a Windows program's DOS header also gives, in
   // e_lfanew at 0x3C, where its "PE\0\0" signature stands.
   unsigned char dosHeader[0x40];
   if (!readAt(0, dosHeader, sizeof dosHeader) || dosHeader[0] != 'M' || dosHeader[1] != 'Z') return false;
-  std::uint64_t peOffset = 0;
-  for (int i = 3; i >= 0; --i) peOffset = peOffset << 8 | dosHeader[0x3C + i];
-  unsigned char signature[4];
-  return readAt(peOffset, signature, sizeof signature) && signature[0] == 'P' && signature[1] == 'E' &&
-         signature[2] == 0 && signature[3] == 0;
+  const std::uint64_t peOffset = le(dosHeader + 0x3C, 4);
+  // The signature, then the file header, which gives the optional header's
+  // size and the number of sections whose table follows it.
+  unsigned char peHeader[4 + 20];
+  if (!readAt(peOffset, peHeader, sizeof peHeader) || peHeader[0] != 'P' || peHeader[1] != 'E' ||
+      peHeader[2] != 0 || peHeader[3] != 0)
+    return false;
+  const std::uint64_t sections = le(peHeader + 4 + 2, 2), tableAt = peOffset + sizeof peHeader + le(peHeader + 4 + 16, 2);
+  // A file cut short (a download or a copy that broke off) keeps its
+  // headers, and the system refuses to start it: every section's bytes must
+  // lie within the file too.
+  constexpr DWORD kSectionEntry = 40, kRawSizeAt = 16, kRawDataAt = 20;
+  std::vector<unsigned char> table(static_cast<std::size_t>(sections) * kSectionEntry);
+  if (tableAt + table.size() > size || (!table.empty() && !readAt(tableAt, table.data(), static_cast<DWORD>(table.size()))))
+    return false;
+  for (std::size_t at = 0; at < table.size(); at += kSectionEntry) {
+    std::uint64_t rawSize = le(&table[at + kRawSizeAt], 4), rawData = le(&table[at + kRawDataAt], 4);
+    if (rawSize != 0 && rawData + rawSize > size) return false;
+  }
+  return true;
 }
 
 bool AdbClient::setAdbPath(std::string_view path) {
   // Anything else there would pass for adb here and make every command fail
   // without a word.
   if (!isProgramFile(path)) {
-    MessageBoxW(nullptr, toWide("adb 路径不正确，初始化失败！").c_str(), toWide("adb 初始化").c_str(),
+    MessageBoxW(nullptr, toWide(kBadAdbMessage).c_str(), toWide(kBadAdbTitle).c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return false;
   }
@@ -75,11 +99,16 @@ bool AdbClient::killServer() {
   return runAdb(std::nullopt, "kill-server", &out, nullptr, &err, &code) && code == 0;
 }
 
-bool AdbClient::startServer() {
+bool AdbClient::startServer() { return startServerIfAdbRuns().value_or(false); }
+
+std::optional<bool> AdbClient::startServerIfAdbRuns() {
   std::string out, err;
+  // Filled whenever adb ran to an end: left at 0 by a false run, adb never
+  // ran (the system refused to start it) or broke down before its end.
   std::uint32_t code = 0;
-  return runAdb(std::nullopt, "start-server", &out, nullptr, &err, &code) &&
-         text::contains(out, "daemon started successfully");
+  bool ok = runAdb(std::nullopt, "start-server", &out, nullptr, &err, &code);
+  if (!ok && code == 0) return std::nullopt;
+  return ok && text::contains(out, "daemon started successfully");
 }
 
 std::string AdbClient::getVersion() {

@@ -19,6 +19,10 @@
 #include "platform/array1.h"
 #include "platform/bytes.h"
 
+// What start-up says when adb is missing or cannot be started.
+inline constexpr const char* kBadAdbMessage = "adb 路径不正确，初始化失败！";
+inline constexpr const char* kBadAdbTitle = "adb 初始化";
+
 class AdbClient {
  public:
   AdbClient() = default;
@@ -99,13 +103,18 @@ class AdbClient {
                                    bool pull = false, Bytes* bytes = nullptr);
 
   const std::string& adbPathText() const { return adbPath; }
+  // startServer's run, for the first one at start-up: nothing when adb did
+  // not run at all (a file the system refuses to start, say one built for
+  // another processor), else what startServer gives.
+  std::optional<bool> startServerIfAdbRuns();
 
  private:
   friend struct AdbClientInternals;  // lets the tests reach the private routines
 
   static bool fileExists(std::string_view path);
   // A Windows program: a file whose DOS header's e_lfanew points to a
-  // "PE\0\0" signature inside it.
+  // "PE\0\0" signature inside it, followed by its file header and its
+  // section table, and whose sections' bytes all lie inside it.
   static bool isProgramFile(std::string_view path);
   // The value of up to sixteen hexadecimal digits (the last sixteen of a
   // longer text); other bytes are not checked.

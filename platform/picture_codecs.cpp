@@ -190,10 +190,25 @@ std::optional<BmpHeader> bmpHeader(const Bytes& bytes) {
   return header;
 }
 
-// The pixel data the header declares lies within the file: it starts inside
-// it and, where the header alone gives their size, all its rows end inside it.
-bool bmpDataWithinFile(const Bytes& bytes, const BmpHeader& header) {
-  if (header.dataOffset >= bytes.size()) return false;
+// The colours a picture of up to 8 bits per pixel indexes: right after the
+// headers, 3 bytes each after OS/2's first header and 4 after the others. A
+// count above what the bits can index names entries that are never read.
+struct BmpPalette {
+  std::uint64_t start = 0, colours = 0, entrySize = 0;
+  std::uint64_t end() const { return start + colours * entrySize; }
+};
+BmpPalette bmpPalette(const BmpHeader& header) {
+  if (header.bits < 1 || header.bits > 8) return {};
+  const std::uint64_t most = std::uint64_t{1} << header.bits;
+  return {kBmpFileHeaderSize + static_cast<std::uint64_t>(header.headerSize),
+          header.coloursUsed ? std::min<std::uint64_t>(header.coloursUsed, most) : most, header.core() ? 3u : 4u};
+}
+
+// The palette and the pixel data the header declares lie within the file:
+// the palette ends inside it, and the data starts inside it and, where the
+// header alone gives their size, all its rows end inside it.
+bool bmpWithinFile(const Bytes& bytes, const BmpHeader& header) {
+  if (bmpPalette(header).end() > bytes.size() || header.dataOffset >= bytes.size()) return false;
   if (!header.plainRows()) return true;
   return header.dataOffset + header.stride() * static_cast<std::uint64_t>(header.height) <= bytes.size();
 }
@@ -316,23 +331,14 @@ Pixels decodeBmp(const Bytes& bytes) {
   // palette, data) far from wrapping round, in 32 bits as in 64.
   if (!header ||
       static_cast<std::uint64_t>(header->width) * static_cast<std::uint64_t>(header->height) > kMostPicturePixels ||
-      !bmpFormReadHere(*header) || !bmpDataWithinFile(bytes, *header))
+      !bmpFormReadHere(*header) || !bmpWithinFile(bytes, *header))
     return out;
   const int width = static_cast<int>(header->width), height = static_cast<int>(header->height);
   const int bits = header->bits;
-  const unsigned char* palette = nullptr;
-  const std::uint64_t entrySize = header->core() ? 3 : 4;
-  std::uint64_t colours = 0;
-  if (bits <= 8) {
-    // A count above what the bits can index names entries that are never read.
-    colours = std::min<std::uint64_t>(header->coloursUsed ? header->coloursUsed : 1u << bits, 1u << bits);
-    std::uint64_t paletteStart = kBmpFileHeaderSize + static_cast<std::uint64_t>(header->headerSize);
-    if (paletteStart + colours * entrySize > bytes.size()) return out;
-    palette = bytes.data() + paletteStart;
-  }
+  const BmpPalette palette = bmpPalette(*header);
   auto fromPalette = [&](unsigned index) {
-    if (index >= colours) index = 0;
-    const unsigned char* p = palette + index * entrySize;
+    if (index >= palette.colours) index = 0;
+    const unsigned char* p = bytes.data() + palette.start + index * palette.entrySize;
     return 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
   };
   std::optional<BmpMasks> masks;
@@ -410,9 +416,10 @@ bool isDecodablePicture(const Bytes& bytes) {
   if (!size || size->width <= 0 || size->height <= 0 ||
       static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height) > kMostPicturePixels)
     return false;
-  // A BMP whose pixels would lie beyond its end is damaged, and the system's
-  // decoder reads on past the end of the bytes it is given.
-  if (pictureFormat(bytes) == PictureFormat::Bmp) return bmpDataWithinFile(bytes, *bmpHeader(bytes));
+  // A BMP whose palette or pixels would lie beyond its end is damaged: the
+  // system's decoder reads on past the end of the bytes it is given, or
+  // shows the picture in colours the file never held.
+  if (pictureFormat(bytes) == PictureFormat::Bmp) return bmpWithinFile(bytes, *bmpHeader(bytes));
   return true;
 }
 

@@ -39,10 +39,11 @@ struct PictureSize {
 std::optional<PictureSize> pictureSize(const Bytes& bytes);
 
 // A PNG, JPEG or BMP whose header gives at most kMostPicturePixels pixels
-// (for a BMP, pixel data that starts within the bytes and, where the header
-// gives the rows' size, ends within them): only such bytes go to a decoder,
-// ours or the system's (some of the system's end the program on a damaged
-// file of a kind we never open, or read past the end of a damaged BMP).
+// (for a BMP, a palette that ends within the bytes, and pixel data that
+// starts within them and, where the header gives the rows' size, ends within
+// them): only such bytes go to a decoder, ours or the system's (some of the
+// system's end the program on a damaged file of a kind we never open, or read
+// past the end of a damaged BMP).
 bool isDecodablePicture(const Bytes& bytes);
 
 // PNG, JPEG or BMP at natural size; empty when the bytes are none of them,

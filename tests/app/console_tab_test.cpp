@@ -103,10 +103,10 @@ TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineOrCharacterStart) {
       {10, {"0123456", "789"}, "0123456789"},  // exactly what is kept: whole, no line
       {10, {"aa\r\nbbbb", "\r\ncc\r\n"}, notKeptLine(4) + "bbbb\r\ncc\r\n"},
       {10, {"x\n", "bbbb\r\ncc\r\n"}, notKeptLine(2) + "bbbb\r\ncc\r\n"},  // a line starts right at the cut
-      // No line start: from after a byte that stands alone (the blank), never
+      // No line start: from the first character start (the blank), never
       // from the second byte of 志.
-      {9, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
-      {10, {"日志日志日志 日志日志"}, notKeptLine(13) + "日志日志"},
+      {9, {"日志日志日志 日志日志"}, notKeptLine(12) + " 日志日志"},
+      {10, {"日志日志日志 日志日志"}, notKeptLine(12) + " 日志日志"},
       {10, {"abcdefghijk"}, notKeptLine(1) + "bcdefghijk"},  // no byte to go by
       // A line start with nothing after it is none: the one line of a JSON
       // file is shown from a character start, as it would be without its LF.
@@ -128,6 +128,15 @@ TEST(ConsoleOutputTail, KeepsTheTextOrItsLastPartFromALineOrCharacterStart) {
       {9, {"日志日志日志\xC8"}, notKeptLine(4) + "日志日志\xC8"},
       {10, {"日志日志日志\xC8\n"}, notKeptLine(4) + "日志日志\xC8\n"},
       {9, {"日志日志日志\xC8\n"}, notKeptLine(6) + "志日志\xC8\n"},
+      // Fault guarded: the one line's end, or a digit in it, was taken for a
+      // place to start from, and the box showed only "\n" or "23条\r\n".
+      {10, {"日志日志日志\r\n"}, notKeptLine(4) + "日志日志\r\n"},
+      {11, {"日志日志日志\r\r\n"}, notKeptLine(4) + "日志日志\r\r\n"},
+      {11, {"日志日志日志\xC8\r\n"}, notKeptLine(4) + "日志日志\xC8\r\n"},
+      {10, {"xxxxxxxxxxxx\r\n"}, notKeptLine(4) + "xxxxxxxx\r\n"},
+      {13, {"日志日志共123条\r\n"}, notKeptLine(4) + "日志共123条\r\n"},
+      // A line start with only line ends after it shows nothing either.
+      {11, {"日志日志日志\n\r\n"}, notKeptLine(4) + "日志日志\n\r\n"},
       // 汉 is BA BA: the kept parts hold the same bytes, and only the text's
       // beginning, long dropped, tells where a character begins.
       {4, {"汉汉汉汉汉汉\xBA"}, notKeptLine(10) + "汉\xBA"},
@@ -309,21 +318,30 @@ TEST_F(ConsoleTab, AnOutputOfOneLongLineIsShownWithoutHoldingTheWindow) {
   EXPECT_EQ(asker.unanswered(), 0);
 }
 
-// A long line of Chinese cut inside a character, as by 停止 or by the output
-// limit: the box shows it from a character start, not one byte in, after
-// which every character would read as another.
-TEST_F(ConsoleTab, ALongLineCutInsideACharacterIsShownFromACharacterStart) {
-  std::string line;
-  while (line.size() < kConsoleKeptBytes + 1000) line += "日志";
-  line += "\xC8";  // the first half of 日
+// A long line with no line start to show from: the box shows it from its
+// first character start, not one byte into a character (after which every
+// character would read as another), nor from where its line ends.
+TEST_F(ConsoleTab, ALongLineIsShownFromItsFirstCharacterStart) {
+  std::string chinese;  // its characters begin at the even bytes
+  while (chinese.size() < kConsoleKeptBytes + 1000) chinese += "日志";
+  const std::string letters(kConsoleKeptBytes + 1001, 'x');
   const struct {
     const char* command;
     std::string printed;
-  } cases[] = {{"shell cat cut", line}, {"shell cat cut-lf", line + "\n"}};
+    std::size_t characterBytes;
+  } cases[] = {
+      // Cut inside a character, as by 停止 or by the output limit: "\xC8" is the first half of 日.
+      {"shell cat cut", chinese + "\xC8", 2},
+      {"shell cat cut-lf", chinese + "\xC8\n", 2},
+      {"shell cat cut-crlf", chinese + "\xC8\r\n", 2},
+      // Its line's end is the only byte below 0x40 in it.
+      {"shell cat crlf", chinese + "\r\n", 2},
+      {"shell cat crcrlf", chinese + "\r\r\n", 2},
+      {"shell cat letters", letters + "\r\n", 1},
+  };
   for (const auto& c : cases) {
     fake.on(std::string("-s SER ") + c.command, Reply().out(c.printed));
-    // Its characters begin at the even bytes.
-    std::size_t start = (c.printed.size() - kConsoleKeptBytes + 1) / 2 * 2;
+    std::size_t start = (c.printed.size() - kConsoleKeptBytes + c.characterBytes - 1) / c.characterBytes * c.characterBytes;
     // The box holds its text in UTF-16, into which a lone first half turns as it may.
     std::string expected = fromWide(toWide(notKeptLine(start) + c.printed.substr(start)));
     EXPECT_TRUE(sameText(run(c.command), expected)) << c.command;

@@ -177,8 +177,27 @@ TEST(Startup, TheProgramNamedAsThePortHolderGoesOnWithoutEndingItself) {
   closeMainWindowAndExpectTheEnd(program, main);
 }
 
-// Whatever stands at adbTool\adb.exe but a Windows program counts as missing adb:
-// otherwise every adb command would fail without a word.
+// "MZ", e_lfanew at 0x3C pointing right after the DOS header, and "PE\0\0" there.
+std::string mzHeaderAndSignature() {
+  std::string file(0x40, '\0');
+  file[0] = 'M', file[1] = 'Z', file[0x3C] = 0x40;
+  return file + std::string("PE\0\0", 4);
+}
+
+// The program with the machine of its file header changed to ARM64: whole,
+// and refused by the system.
+std::string forAnotherProcessor(std::string program) {
+  std::size_t peOffset = 0;
+  for (int i = 3; i >= 0; --i) peOffset = peOffset << 8 | static_cast<unsigned char>(program[0x3C + i]);
+  const std::size_t machineAt = peOffset + 4;
+  program[machineAt] = static_cast<char>(0x64);
+  program[machineAt + 1] = static_cast<char>(0xAA);
+  return program;
+}
+
+// Whatever stands at adbTool\adb.exe but a Windows program that the system
+// starts counts as missing adb: otherwise every adb command would fail
+// without a word.
 TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
   const struct {
     const char* what;
@@ -190,6 +209,16 @@ TEST(Startup, MissingAdbShowsTheErrorBoxThenTheMainWindow) {
       {"an empty file", [](const std::wstring& path) { writeFileBytes(fromWide(path), ""); }},
       {"a text that begins as a program does",
        [](const std::wstring& path) { writeFileBytes(fromWide(path), "MZ adb start-server\r\n"); }},
+      // Fault guarded: these passed for adb, which then never ran, and nothing was said.
+      {"only a DOS header and the signature it points to",
+       [](const std::wstring& path) { writeFileBytes(fromWide(path), mzHeaderAndSignature()); }},
+      {"the first half of adb",
+       [](const std::wstring& path) {
+         std::string program = readFileBytes(FakeAdb::programPath());
+         writeFileBytes(fromWide(path), program.substr(0, program.size() / 2));
+       }},
+      {"adb built for another processor",
+       [](const std::wstring& path) { writeFileBytes(fromWide(path), forAnotherProcessor(readFileBytes(FakeAdb::programPath()))); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

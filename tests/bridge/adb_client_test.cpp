@@ -142,6 +142,29 @@ std::string dosHeader(std::uint32_t peOffset) {
   return header;
 }
 
+// A DOS header, "PE\0\0", a file header that counts `sections` sections, an
+// optional header and one section entry, whose bytes it puts at rawAt and
+// gives rawSize.
+std::string programHeaders(std::uint32_t rawAt, std::uint32_t rawSize, std::uint16_t sections = 1) {
+  std::string fileHeader(20, '\0'), optionalHeader(0xE0, '\0'), section(40, '\0');
+  auto put = [](std::string& into, std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) into[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  put(fileHeader, 0, 0x14C, 2);  // i386
+  put(fileHeader, 2, sections, 2);
+  put(fileHeader, 16, static_cast<std::uint32_t>(optionalHeader.size()), 2);
+  put(optionalHeader, 0, 0x10B, 2);
+  put(section, 16, rawSize, 4);
+  put(section, 20, rawAt, 4);
+  return dosHeader(0x40) + std::string("PE\0\0", 4) + fileHeader + optionalHeader + section;
+}
+
+// The first half of a real program.
+std::string fakeAdbHalf() {
+  std::string program = readFileBytes(FakeAdb::programPath());
+  return program.substr(0, program.size() / 2);
+}
+
 // The same bytes on every run.
 std::string noiseBytes(std::size_t count) {
   std::mt19937 noise(2024);
@@ -176,9 +199,15 @@ TEST(AdbClient, MissingAdbShowsTheErrorBoxAndKeepsThePath) {
       {"pe-cut.exe", dosHeader(0x40) + "PE", false},
       {"pe-at-4-gib.exe", dosHeader(0xFFFFFFFE) + "PE\0\0"s, false},
       {"ne.exe", dosHeader(0x40) + "NE\0\0"s, false},
-      // The least a Windows program holds: its signature where the DOS
-      // header points, inside the file.
-      {"pe.exe", dosHeader(0x40) + "PE\0\0"s, true},
+      // Fault guarded: a signature with nothing after it, or headers whose
+      // section table or sections the file does not hold, passed for a
+      // program, and no command ever ran and nothing said why.
+      {"pe.exe", dosHeader(0x40) + "PE\0\0"s, false},
+      {"pe-table-cut.exe", programHeaders(0x200, 0x10, 3), false},
+      {"pe-section-cut.exe", programHeaders(0x200, 0x10) + std::string(0x200 + 0x0F - 0x160, '\0'), false},
+      {"half-the-fake-adb.exe", fakeAdbHalf(), false},
+      // The least a Windows program holds: its headers, and its sections' bytes.
+      {"pe-whole.exe", programHeaders(0x200, 0x10) + std::string(0x200 + 0x10 - 0x160, '\0'), true},
   };
   std::vector<std::pair<std::string, bool>> paths = {{"Z:\\no\\such\\adb.exe", false},
                                                      {dir.file("folder"), false}};

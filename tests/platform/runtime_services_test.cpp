@@ -291,9 +291,23 @@ TEST(PictureDecode, PngJpegAndBmpAtNaturalSizeAndNothingForTheRest) {
   EXPECT_EQ(b.argb[3], 0xFFFFFFFFu);
 }
 
+// A 4 x 1 BMP of `bits` per pixel whose header counts every colour the bits
+// can index, of which only the first `written` stand in front of its one row.
+Bytes paletteBmp(int bits, std::uint32_t written) {
+  std::string bmp = bmp2x2().substr(0, 54);
+  std::uint32_t fields[][2] = {{2, 54 + 4 * written + 4}, {10, 54 + 4 * written}, {kBmpWidth, 4},
+                               {kBmpHeight, 1}, {kBmpBits, static_cast<std::uint32_t>(bits)}, {34, 4},
+                               {kBmpColoursUsed, 0}};
+  for (auto [offset, value] : fields) std::memcpy(&bmp[offset], &value, sizeof value);
+  for (std::uint32_t i = 0; i < written; ++i) bmp += std::string({'\x80', '\x80', static_cast<char>(i), '\0'});
+  bmp += std::string({'\x1B', '\x1B', '\x1B', '\x1B'});  // at 2 bits: indexes 0, 1, 2 and 3
+  return Bytes(bmp.begin(), bmp.end());
+}
+
 // Fault guarded: a BMP whose header put its pixel data beyond the end of the
-// file went to GDI+, which read on past the end of the bytes.
-TEST(PictureDecode, ABmpGoesToADecoderOnlyWhenItsPixelDataLiesWithinIt) {
+// file went to GDI+, which read on past the end of the bytes; one whose
+// palette lay beyond it went to GDI+ too, which showed it grey.
+TEST(PictureDecode, ABmpGoesToADecoderOnlyWhenItsPaletteAndPixelDataLieWithinIt) {
   Bytes cut = bmpWithPixelDataAt(54);
   cut.pop_back();
   Bytes runsAtTheEnd = runLengthGapsBmp(false);
@@ -308,28 +322,58 @@ TEST(PictureDecode, ABmpGoesToADecoderOnlyWhenItsPixelDataLiesWithinIt) {
       {"24-bit, its last row a byte short", cut, false},
       {"run lengths", runLengthGapsBmp(false), true},
       {"run lengths starting at the end of the file", runsAtTheEnd, false},
+      // 2 bits per pixel is a form only GDI+ reads.
+      {"2-bit, its whole palette", paletteBmp(2, 4), true},
+      {"2-bit without its palette", paletteBmp(2, 0), false},
+      {"1-bit without its palette", paletteBmp(1, 0), false},
+      {"4-bit, half its palette", paletteBmp(4, 8), false},
+      {"8-bit, 200 of its 256 colours", paletteBmp(8, 200), false},
+      {"8-bit, its whole palette", paletteBmp(8, 256), true},
   };
   for (auto& c : cases) {
     EXPECT_EQ(isDecodablePicture(c.bytes), c.decodable) << c.what;
-    EXPECT_EQ(decodePicture(c.bytes).empty(), !c.decodable) << c.what;
+    EXPECT_EQ(decodePictureFile(c.bytes).empty(), !c.decodable) << c.what;
+    if (isBmpFormReadHere(c.bytes)) {
+      EXPECT_EQ(decodePicture(c.bytes).empty(), !c.decodable) << c.what;
+    }
   }
 }
 
-// An 8-bit BMP whose rows lie within the file but whose 256-colour palette
-// runs past its end: a form our reader takes, refused as damaged.
+// A BMP of a form our reader takes that it refuses as damaged: no other
+// decoder sees it either.
 TEST(PictureDecode, ADamagedBmpOfAFormOurReaderTakesGoesToNoOtherDecoder) {
   Bytes bmp = bmpWithPixelDataAt(54);
-  Bytes damaged(bmp.begin(), bmp.begin() + 54);
+  // An 8-bit BMP whose rows lie within the file but whose 256-colour palette
+  // runs past its end: refused before any decoder sees it.
+  Bytes paletteCut(bmp.begin(), bmp.begin() + 54);
   for (int i = 0; i < 4; ++i) {
-    damaged[18 + i] = i == 0 ? 4 : 0;  // 4 x 1 pixels
-    damaged[22 + i] = i == 0 ? 1 : 0;
-    damaged[46 + i] = 0;               // colours used: all 256
+    paletteCut[18 + i] = i == 0 ? 4 : 0;  // 4 x 1 pixels
+    paletteCut[22 + i] = i == 0 ? 1 : 0;
+    paletteCut[46 + i] = 0;               // colours used: all 256
   }
-  damaged[28] = 8;                     // bits per pixel
-  damaged.insert(damaged.end(), 4, 1); // one row of index 1
-  ASSERT_TRUE(isDecodablePicture(damaged));
-  EXPECT_TRUE(decodePicture(damaged).empty());
-  EXPECT_TRUE(decodePictureFile(damaged).empty());
+  paletteCut[28] = 8;                     // bits per pixel
+  paletteCut.insert(paletteCut.end(), 4, 1); // one row of index 1
+  // A 1 x 1 BMP of 16-bit bit fields whose row lies within the file but
+  // whose masks run past its end: only our reader sees that.
+  Bytes masksCut(bmp.begin(), bmp.begin() + 54);
+  for (int i = 0; i < 4; ++i) {
+    masksCut[18 + i] = i == 0 ? 1 : 0;
+    masksCut[22 + i] = i == 0 ? 1 : 0;
+    masksCut[30 + i] = i == 0 ? 3 : 0;    // bit fields
+  }
+  masksCut[28] = 16;
+  masksCut.insert(masksCut.end(), 4, 0x1F);
+  struct {
+    const char* what;
+    Bytes bytes;
+    bool passesTheHeaderCheck;
+  } cases[] = {{"palette cut", paletteCut, false}, {"masks cut", masksCut, true}};
+  for (auto& c : cases) {
+    ASSERT_TRUE(isBmpFormReadHere(c.bytes)) << c.what;
+    EXPECT_EQ(isDecodablePicture(c.bytes), c.passesTheHeaderCheck) << c.what;
+    EXPECT_TRUE(decodePicture(c.bytes).empty()) << c.what;
+    EXPECT_TRUE(decodePictureFile(c.bytes).empty()) << c.what;
+  }
 }
 
 }  // namespace
