@@ -125,5 +125,11 @@ esac
 export host_32bit
 settle_arch
 # The emulated run is several times slower: scripts/test.sh and
-# scripts/run.sh multiply the scale by this factor for it.
+# scripts/run.sh multiply the scale by this factor for it, or by more.
 i686_emulated_wait_scale=4
+# The scale given, times a factor, within the tests' cap.
+emulated_wait_scale() { # factor
+  local scale=$((kestrelpad_wait_scale * $1))
+  if [ "$scale" -gt "$kestrelpad_most_wait_scale" ]; then scale=$kestrelpad_most_wait_scale; fi
+  echo "$scale"
+}

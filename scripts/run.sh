@@ -81,9 +81,8 @@ fi
 wrap=()
 if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
   wrap=(bash "$root/scripts/emulate-i386.sh")
-  scale=$((kestrelpad_wait_scale * i686_emulated_wait_scale))
-  [ "$scale" -le "$kestrelpad_most_wait_scale" ] || scale=$kestrelpad_most_wait_scale
-  export KESTRELPAD_WAIT_SCALE=$scale
+  KESTRELPAD_WAIT_SCALE=$(emulated_wait_scale "$i686_emulated_wait_scale")
+  export KESTRELPAD_WAIT_SCALE
   echo "run: the 32-bit program, under qemu's i386 emulator in a private namespace"
 elif [ "$arch" = i686 ]; then
   echo "run: the 32-bit program"

@@ -23,7 +23,8 @@ emulated_most_factor=10
 # The part that runs inside the suite's Wine session: the bounds, then ctest.
 if [ "${1:-}" = "--inside" ]; then
   shift
-  arch=$1 scale=$2; shift 2
+  arch=$1; shift
+  scale=$kestrelpad_wait_scale
   build=$(build_dir_of "$arch")
   if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then
     # The emulator's own factor, or more where this host is slower now (a
@@ -34,8 +35,7 @@ if [ "${1:-}" = "--inside" ]; then
     factor=$(( (i686_emulated_wait_scale * took_ms + emulated_start_reference_ms - 1) / emulated_start_reference_ms ))
     [ "$factor" -ge "$i686_emulated_wait_scale" ] || factor=$i686_emulated_wait_scale
     [ "$factor" -le "$emulated_most_factor" ] || factor=$emulated_most_factor
-    scale=$(( scale * factor ))
-    [ "$scale" -le "$kestrelpad_most_wait_scale" ] || scale=$kestrelpad_most_wait_scale
+    scale=$(emulated_wait_scale "$factor")
     echo "test: an emulated test program took $took_ms ms to start here (about $emulated_start_reference_ms on an idle host): every bound grows $scale times"
     # Fewer at a time: each emulated program needs a core of its own far longer.
     cores=$(nproc)
@@ -70,15 +70,15 @@ source "$root/scripts/ctest-log.sh"
 
 # Runs ctest for one suite in a private X server and a Wine session of its
 # own, its output kept in $log.
-run_suite() { # arch scale log ctest-args...
-  local arch=$1 scale=$2 log=$3; shift 3
+run_suite() { # arch log ctest-args...
+  local arch=$1 log=$2; shift 2
   local wrap=()
   if [ "$arch" = i686 ] && [ "$i686_emulated" = yes ]; then wrap=(bash "$root/scripts/emulate-i386.sh"); fi
   (
     build=$(build_dir_of "$arch")
     source "$root/scripts/wine-env.sh"
     "${wrap[@]}" bash "$root/scripts/headless.sh" bash "$root/scripts/wine-session.sh" \
-      bash "$root/scripts/test.sh" --inside "$arch" "$scale" "$@"
+      bash "$root/scripts/test.sh" --inside "$arch" "$@"
   ) 2>&1 | tee -i "$log"
 }
 
@@ -94,7 +94,7 @@ for arch in "${suites[@]}"; do
   run_waited bash "$root/scripts/build.sh" "$arch"
   log="$build/ctest.log"
   echo "test: $(describe "$arch")"
-  if run_waited run_suite "$arch" "$kestrelpad_wait_scale" "$log" "$@"; then continue; fi
+  if run_waited run_suite "$arch" "$log" "$@"; then continue; fi
   # A test that never started, or whose Wine or emulator died, says nothing
   # of the program unless its output holds a failed check: each is named
   # and, when nothing else failed, runs again and must then pass in full.
@@ -106,7 +106,7 @@ for arch in "${suites[@]}"; do
     echo "test: nothing else failed: running them again"
     # (Test names hold letters, digits, _ / and dots.)
     pattern=$(printf '%s\n' "${again[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
-    if run_waited run_suite "$arch" "$kestrelpad_wait_scale" "$build/ctest-again.log" -R "^($pattern)\$"; then
+    if run_waited run_suite "$arch" "$build/ctest-again.log" -R "^($pattern)\$"; then
       echo "test: the $arch suite passed, ${again[*]} on a second run"
       continue
     fi
