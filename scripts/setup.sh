@@ -24,7 +24,7 @@ sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(cmake ninja-build dpkg-dev nasm googletest g++-mingw-w64-i686-posix
           g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 wine32:i386
-          xvfb xauth fonts-wqy-microhei x11-apps imagemagick locales)
+          xvfb xauth fonts-wqy-microhei x11-apps imagemagick locales procps)
 
 # Where the host runs no 32-bit code, the 32-bit suite runs under qemu's
 # user-mode emulator; bookworm's qemu is too old for 32-bit Wine (see
