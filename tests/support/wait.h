@@ -13,7 +13,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/environment.h"
 
 // Where every program runs many times slower than here (the 32-bit suite
 // under an emulator), the bound grows by the whole number, in digits alone,
@@ -38,13 +41,8 @@ inline int waitScaleFrom(const char* text) {
 // passes the Unix environment on).
 inline int waitScale() {
   static const int scale = [] {
-    DWORD size = GetEnvironmentVariableA("KESTRELPAD_WAIT_SCALE", nullptr, 0);
-    if (size == 0) return 1;
-    std::string text(size, '\0');
-    DWORD got = GetEnvironmentVariableA("KESTRELPAD_WAIT_SCALE", text.data(), size);
-    if (got == 0 || got >= size) return 1;
-    text.resize(got);
-    return waitScaleFrom(text.c_str());
+    const std::optional<std::string> text = environmentVariable(L"KESTRELPAD_WAIT_SCALE");
+    return waitScaleFrom(text ? text->c_str() : nullptr);
   }();
   return scale;
 }
