@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/handle_owner.h"
+#include "platform/process_start.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 #include "platform/wide.h"
@@ -193,9 +194,9 @@ bool startHiddenChild(std::string_view commandLine, HANDLE outputEnd, const std:
   si.lpAttributeList = haveList ? attrs : nullptr;
 
   std::wstring cmd = toWide(commandLine);  // CreateProcessW may write into its buffer
-  BOOL started = CreateProcessW(program ? program->c_str() : nullptr, cmd.data(), nullptr, nullptr,
-                                TRUE, haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
-                                workingDirectory, &si.StartupInfo, &process);
+  BOOL started = startProcess(program ? program->c_str() : nullptr, cmd.data(), nullptr, nullptr,
+                              TRUE, haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
+                              workingDirectory, &si.StartupInfo, &process);
   if (haveList) DeleteProcThreadAttributeList(attrs);
   // The record the child was started with; its text fields (desktop, title)
   // are wide there and are not carried over.

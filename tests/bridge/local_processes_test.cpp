@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/process_start.h"
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait.h"
@@ -22,14 +23,11 @@ int indexOf(const Array1<int>& ids, int id) {
 
 TEST(LocalProcesses, ListsAndEndsASleepingChild) {
   // A suspended copy of this program stands in for a process of the computer.
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string cmd = std::string("\"") + self + "\" --gtest_list_tests";
-  STARTUPINFOA si{};
+  std::wstring cmd = L"\"" + child_process::ownPath() + L"\" --gtest_list_tests";
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                             nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(startProcess(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi));
 
   Array1<std::string> names;
   Array1<int> ids;

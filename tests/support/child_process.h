@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/process_start.h"
+
 namespace child_process {
 
 inline std::wstring ownPath() {
@@ -26,7 +28,7 @@ class Child {
   explicit Child(const std::wstring& commandLine, const wchar_t* currentDir = nullptr) {
     STARTUPINFOW si{sizeof si};
     std::wstring line = commandLine;
-    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentDir, &si, &pi_) != 0;
+    started_ = startProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentDir, &si, &pi_) != 0;
   }
   ~Child() {
     if (started_) {
@@ -61,8 +63,8 @@ class SuspendedCopy {
   SuspendedCopy() {
     STARTUPINFOW si{sizeof si};
     std::wstring line = L"\"" + ownPath() + L"\" --gtest_list_tests";
-    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                              &pi_) != 0;
+    started_ = startProcess(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                            &pi_) != 0;
   }
   ~SuspendedCopy() {
     if (!started_) return;

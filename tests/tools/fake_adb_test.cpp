@@ -12,6 +12,8 @@
 
 #include "bridge/process_runner.h"
 #include "platform/handle_owner.h"
+#include "platform/process_start.h"
+#include "platform/wide.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -45,13 +47,13 @@ class PipedChild {
     read_.reset(readEnd);
     OwnedHandle writer(writeEnd);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = si.hStdError = writeEnd;
-    std::string cmd = commandLine;
+    std::wstring cmd = toWide(commandLine);
     PROCESS_INFORMATION pi{};
-    if (CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (startProcess(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
       process_.reset(pi.hProcess);
       CloseHandle(pi.hThread);
     }

@@ -15,6 +15,7 @@
 
 #include "platform/environment.h"
 #include "platform/handle_owner.h"
+#include "platform/process_start.h"
 #include "platform/wide.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_adb.h"
@@ -32,7 +33,7 @@ bool startAndLeave(const std::string& args) {
   STARTUPINFOW si{sizeof si};
   PROCESS_INFORMATION pi{};
   std::wstring line = L"\"" + toWide(FakeAdb::programPath()) + L"\" " + toWide(args);
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (!startProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return true;
@@ -91,8 +92,8 @@ TEST(FakeAdb, EndsItsRunsWhetherTheyHaveLoggedThemselvesOrNot) {
     STARTUPINFOW si{sizeof si};
     PROCESS_INFORMATION pi{};
     std::wstring line = L"\"" + toWide(FakeAdb::programPath()) + L"\" shell getevent";
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                               &pi));
+    ASSERT_TRUE(startProcess(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                             &pi));
     CloseHandle(pi.hThread);
     starting.reset(pi.hProcess);
     EXPECT_TRUE(fake.runs().empty());
@@ -127,9 +128,9 @@ class RunOutsideTheJob {
     si.lpAttributeList = attributes;
     PROCESS_INFORMATION pi{};
     std::wstring line = L"\"" + toWide(FakeAdb::programPath()) + L"\" devices";
-    bool started = listed && CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
-                                            CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                                            &si.StartupInfo, &pi);
+    bool started = listed && startProcess(nullptr, line.data(), nullptr, nullptr, FALSE,
+                                          CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                          &si.StartupInfo, &pi);
     DeleteProcThreadAttributeList(attributes);
     if (!started) return;
     CloseHandle(pi.hThread);

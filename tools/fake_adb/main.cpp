@@ -10,7 +10,9 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/process_start.h"
 #include "platform/text.h"
+#include "platform/wide.h"
 #include "tools/fake_adb/command_line.h"
 #include "tools/fake_adb/file_io.h"
 #include "tools/fake_adb/run_log.h"
@@ -46,16 +48,21 @@ std::string currentDirectory() {
 
 // Leaves a second run behind that holds this run's standard output (and so
 // the pipe of whoever reads it) after this run has exited.
-bool spawnLingering(const std::string& self, const std::string& args) {
-  STARTUPINFOA si{};
+bool spawnLingering(const std::string& args) {
+  // Wide: a copy of the fake may lie in a folder that the ANSI code page cannot name.
+  wchar_t self[MAX_PATH * 2];
+  DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+  if (n == 0 || n >= MAX_PATH * 2) return false;
+  const std::wstring program(self, n);
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::string cmd = "\"" + self + "\" " + args;
+  std::wstring cmd = L"\"" + program + L"\" " + toWide(args);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(self.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+  if (!startProcess(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
     return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
@@ -130,7 +137,7 @@ int main() {
   if (!reply.gate.empty())
     while (!isFile(reply.gate)) Sleep(10);
   if (reply.delayMs > 0) Sleep(static_cast<DWORD>(reply.delayMs));
-  if (!reply.spawn.empty() && !spawnLingering(modulePath(), reply.spawn))
+  if (!reply.spawn.empty() && !spawnLingering(reply.spawn))
     fail(folder, "cannot start " + reply.spawn);
   if (reply.writes) {
     std::string dest = reply.writeToLastWord ? lastWord(args) : reply.writePath;
