@@ -44,4 +44,14 @@ if ! printf ':kestrelpad-i386:M::%s:%s:%s:F' "$magic" "$mask" "$qemu" >/proc/sys
   echo "emulate-i386: cannot register $qemu for i386 programs in this namespace's binfmt_misc" >&2
   exit 1
 fi
-exec "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/emulator-watch.sh"
+qemu_path=$(readlink -f "$qemu")
+( set +e; watch_emulator_forks 30 "$qemu_path" ) &
+watcher=$!
+rc=0
+"$@" || rc=$?
+# Its sleep goes with it.
+waiting=$(pgrep -P "$watcher" || true)
+kill "$watcher" $waiting 2>/dev/null || true
+wait "$watcher" 2>/dev/null || true
+exit "$rc"

@@ -157,5 +157,42 @@ deb file:/srv/t/ stable a.sources:1 trixie\ndeb file:/srv/b/ bookworm b.sources:
 deb file:/srv/u/ bookworm-updates a.sources:1 bookworm-updates\n|
 CASES
 
+# --- The emulator's deadlocked fork children, from /proc folders made here ---
+# The emulator's image and its .bss, as a static emulator maps them; then each
+# case's threads, one /proc/PID/task/TID/syscall line each.
+fake_proc() { # name syscall-lines...
+  local dir="$work/proc/$1" n=0; shift
+  mkdir -p "$dir/task"
+  cat >"$dir/maps" <<'MAPS'
+00400000-00401000 r--p 00000000 00:00 0
+7f0d0e000000-7f0d0e54d000 r--p 00000000 fe:00 10977673                   /usr/bin/qemu-i386
+7f0d0e54d000-7f0d0e8ab000 r-xp 0054d000 fe:00 10977673                   /usr/bin/qemu-i386
+7f0d0ea15000-7f0d0eaaf000 rw-p 00a15000 fe:00 10977673                   /usr/bin/qemu-i386
+7f0d0eaaf000-7f0d0eac4000 rw-p 00000000 00:00 0
+7f0d0eade000-7f0d0eadf000 ---p 00000000 00:00 0
+MAPS
+  for line in "$@"; do n=$((n + 1)); mkdir -p "$dir/task/$n"; echo "$line" >"$dir/task/$n/syscall"; done
+}
+lock='202 0x7f0d0eabcf80 0x80 0x2 0x0 0x5 0x7f0d0d76ce90 0x7f0d0d5'
+idle='202 0x7f0d0eabc008 0x0 0xffffffff 0x0 0x0 0x0 0x7f0d0dfff068'
+while IFS='|' read -r name want line1 line2; do
+  fake_proc "$name" "$line1" ${line2:+"$line2"}
+  bash -c 'set -euo pipefail; source "$1/scripts/emulator-watch.sh"; stuck_in_emulator "$2" /usr/bin/qemu-i386' \
+    x "$root" "$work/proc/$name" && got=stuck || got=no
+  check "stuck in the emulator: $name" '[ "$got" = "$want" ]'
+done <<CASES
+both threads on the emulator's locks|stuck|$lock|$idle
+a lock in its image's data|stuck|202 0x7f0d0ea20000 0x80 0x2|$idle
+one thread reading (a program waiting on the Wine server)|no|0 0xb 0xa6f8c0 0x10|$idle
+a futex of the program's own (guest memory)|no|202 0x40a66ff4 0x80 0x2|$idle
+a futex past the emulator's memory|no|202 0x7f0d0eade800 0x80 0x2|$idle
+a thread running|no|running|$idle
+CASES
+fake_proc nothing-of-the-emulator "$lock"
+printf '00400000-00401000 r--p 00000000 00:00 0\n' >"$work/proc/nothing-of-the-emulator/maps"
+bash -c 'set -euo pipefail; source "$1/scripts/emulator-watch.sh"; stuck_in_emulator "$2" /usr/bin/qemu-i386' \
+  x "$root" "$work/proc/nothing-of-the-emulator" && got=stuck || got=no
+check "no emulator mapped: not stuck" '[ "$got" = no ]'
+
 echo "scripts: $passed passed, $failed failed"
 [ "$failed" = 0 ]
