@@ -22,8 +22,14 @@ fi
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# Debian ships Wine's preloaders apart and only suggests them. Without one,
+# Wine cannot hold its fixed addresses before the Unix side maps anything,
+# and now and then a process dies at its start without a word ("failed to
+# map the shared user data: c0000018", shown only with WINEDEBUG on): a test
+# program that ends at once, or a start that CreateProcess gives up on.
 packages=(cmake ninja-build dpkg-dev nasm googletest g++-mingw-w64-i686-posix
           g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 wine32:i386
+          wine64-preloader wine32-preloader:i386
           xvfb xauth fonts-wqy-microhei x11-apps imagemagick locales procps)
 
 # Where the host runs no 32-bit code, the 32-bit suite runs under qemu's
